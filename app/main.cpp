@@ -1,0 +1,30 @@
+#include "initresources.h"
+#include "korvel_config.h"
+#include "mainform.h"
+#include "singleapplication.h"
+
+#include <QDebug>
+
+int main(int argc, char **argv)
+{
+    SingleApplication app(argc, argv, QStringLiteral("KORVELIA.runguard.key"));
+    initResources();
+    QCoreApplication::setApplicationName(QStringLiteral("KORVELIA"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Korvelia"));
+    QCoreApplication::setOrganizationDomain(QString::fromUtf8(korvel_config::orgDomain));
+    QApplication::setWindowIcon(applicationIcon());
+    QApplication::setStartDragDistance(500);
+
+    if (app.alreadyRunning()) {
+        qDebug() << "another instance of app is exists.";
+        app.sendMessage(QStringLiteral("KORVELIA.another.instance"));
+        return 0;
+    }
+
+    MainForm window(argc, argv);
+    QObject::connect(&app, SIGNAL(messageAvailable(QStringList)), &window,
+                     SLOT(ReceiveMessageFromOtherInstance(QStringList)));
+    window.move(centredOnDefaultScreen(window.size()));
+    window.show();
+    return app.exec();
+}

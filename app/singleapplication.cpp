@@ -1,0 +1,110 @@
+#include "singleapplication.h"
+
+#include <QDebug>
+#include <QTimer>
+
+SingleApplication::SingleApplication(int &argc, char **argv, const QString &key)
+    : QApplication(argc, argv)
+{
+    sharedMemory.setKey(key);
+
+    // Look for a running instance before trying to create the block: a create
+    // takes over the block's lock semaphore, which would then be removed with
+    // this process and leave the running instance without a lock.
+    bool created = false;
+    if (attachToRunning()) {
+        mAlreadyRunning = true;
+    } else {
+        created = createMailbox();
+        // Another first start may have made the block in the meantime, or the
+        // key may name a block that an instance killed long ago left behind.
+        if (!created) {
+            if (attachToRunning())
+                mAlreadyRunning = true;
+            else
+                created = createMailbox();
+        }
+    }
+
+    if (created) {
+        auto *timer = new QTimer(this);
+        connect(timer, SIGNAL(timeout()), this, SLOT(checkForMessage()));
+        timer->start(200);
+    } else if (!mAlreadyRunning) {
+        // Neither ours nor anyone's: go on without a mailbox so that the user
+        // still gets a window.
+        qDebug() << "SingleApp error";
+    }
+}
+
+SingleApplication::~SingleApplication() = default;
+
+bool SingleApplication::attachToRunning()
+{
+    if (!sharedMemory.attach(QSharedMemory::ReadWrite))
+        return false;
+    // A block left behind by an instance that was killed is held by nobody
+    // else: detaching releases it. A live first instance keeps it attached,
+    // so it can be attached again.
+    sharedMemory.detach();
+    return sharedMemory.attach(QSharedMemory::ReadWrite);
+}
+
+bool SingleApplication::createMailbox()
+{
+    if (!sharedMemory.create(mailboxSize, QSharedMemory::ReadWrite))
+        return false;
+    sharedMemory.lock();
+    static_cast<char *>(sharedMemory.data())[0] = 0;
+    sharedMemory.unlock();
+    return true;
+}
+
+void SingleApplication::checkForMessage()
+{
+    QStringList messages;
+    sharedMemory.lock();
+    const auto *data = static_cast<const char *>(sharedMemory.constData());
+    const int size = qMin(sharedMemory.size(), mailboxSize);
+    int pos = 0;
+    while (pos < size && data[pos] != 0) {
+        const int length = static_cast<unsigned char>(data[pos]);
+        // A record that would reach past the block is not ours: stop there.
+        if (pos + 1 + length > size)
+            break;
+        const char *text = data + pos + 1;
+        messages << QString::fromUtf8(text, int(qstrnlen(text, uint(length))));
+        pos += 1 + length;
+    }
+    static_cast<char *>(sharedMemory.data())[0] = 0;
+    sharedMemory.unlock();
+
+    if (!messages.isEmpty())
+        emit messageAvailable(messages);
+}
+
+bool SingleApplication::sendMessage(const QString &message)
+{
+    if (!mAlreadyRunning)
+        return false;
+    const QByteArray text = message.toUtf8();
+    if (text.isEmpty() || text.size() > maxRecordLength)
+        return false;
+
+    sharedMemory.lock();
+    auto *data = static_cast<char *>(sharedMemory.data());
+    const int size = qMin(sharedMemory.size(), mailboxSize);
+    int pos = 0;
+    while (pos < size && data[pos] != 0)
+        pos += 1 + static_cast<unsigned char>(data[pos]);
+
+    // Length byte, text and the new end marker must all fit in the block.
+    const bool fits = pos + 1 + text.size() + 1 <= size;
+    if (fits) {
+        data[pos] = char(text.size());
+        memcpy(data + pos + 1, text.constData(), size_t(text.size()));
+        data[pos + 1 + text.size()] = 0;
+    }
+    sharedMemory.unlock();
+    return fits;
+}

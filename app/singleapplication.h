@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QApplication>
+#include <QSharedMemory>
+#include <QStringList>
+
+// The application object that keeps the program to one running instance per
+// user. The first instance owns a small shared-memory mailbox and polls it;
+// a later start posts a record into it and ends.
+//
+// Mailbox layout: records of one length byte (1..127) followed by that many
+// bytes of UTF-8 text, without gaps from offset 0, ended by a 0 byte.
+class SingleApplication : public QApplication
+{
+    Q_OBJECT
+public:
+    static constexpr int mailboxSize = 5000;
+    static constexpr int maxRecordLength = 127;
+
+    SingleApplication(int &argc, char **argv, const QString &key);
+    ~SingleApplication() override;
+
+    bool alreadyRunning() const { return mAlreadyRunning; }
+    bool sendMessage(const QString &message);
+
+public slots:
+    void checkForMessage();
+
+signals:
+    void messageAvailable(QStringList messages);
+
+private:
+    bool attachToRunning();
+    bool createMailbox();
+
+    bool mAlreadyRunning = false;
+    QSharedMemory sharedMemory;
+};

@@ -1,0 +1,67 @@
+// Saving and loading 1,000 profiles as the "conns" value (stream, cipher and
+// back) against QDataStream writing and reading the same list alone.
+#include "korvel_config.h"
+#include "medianclock.h"
+#include "profilestream.h"
+#include "xorchaincipher.h"
+
+#include <QDataStream>
+#include <QRandomGenerator>
+#include <cstdio>
+
+int main()
+{
+    QRandomGenerator random(1000);
+    QList<ConnInfo> profiles;
+    for (int n = 0; n < 1000; ++n) {
+        QString password;
+        for (int c = 0; c < 14; ++c)
+            password += QChar(ushort('!' + random.bounded(94)));
+        profiles << ConnInfo{QStringLiteral("Офис %1").arg(n),
+                             QString::number(n % 2),
+                             n % 2 ? QString() : QStringLiteral("1"),
+                             QStringLiteral("srv%1.korvelia.example:9991").arg(n % 400),
+                             QStringLiteral("KORV%1\\user%2").arg(n % 17).arg(n),
+                             password};
+    }
+    const QVector<int> selected{3, 998};
+
+    QList<ConnInfo> readBack;
+    QVector<int> readSelected;
+    // What a save and a load of the profile list do.
+    const auto store = [&] {
+        const QByteArray envelope = XorChainCipher(korvel_config::profileCipherKey)
+                                        .encrypt(writeConnsPlainText(profiles, selected));
+        const QByteArray plain = XorChainCipher(korvel_config::profileCipherKey).decrypt(envelope);
+        readConnsPlainText(plain, readBack, readSelected);
+    };
+    const MedianPair t = medianPair(31, store, [&] {
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << profiles << selected;
+        QDataStream in(bytes);
+        in >> readBack >> readSelected;
+    });
+    if (readBack != profiles || readSelected != selected)
+        return 1;
+    std::printf("conns 1000 profiles write+cipher+read vs QDataStream write+read: ratio %.3f "
+                "(target <= 1.5)\n",
+                t.subject / t.floor);
+
+    // The envelope compresses at level 9 whenever that is shorter; against a
+    // floor that compresses the same bytes too, what remains is our own cost.
+    const QByteArray plain = writeConnsPlainText(profiles, selected);
+    QByteArray sink;
+    const MedianPair c = medianPair(31, store, [&] {
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << profiles << selected;
+        sink = qUncompress(qCompress(bytes, 9));
+        QDataStream in(sink);
+        in >> readBack >> readSelected;
+    });
+    std::printf("conns 1000 profiles write+cipher+read vs QDataStream write+read with "
+                "qCompress/qUncompress: ratio %.3f (%d bytes plain)\n",
+                c.subject / c.floor, plain.size());
+    return 0;
+}

@@ -1,0 +1,22 @@
+# korvel_add_test(<name> SOURCES <files...> [LIBS <targets...>] [RESOURCES])
+#
+# Builds one Qt Test executable and registers it with CTest. Every run gets a
+# fresh HOME and TMPDIR of its own (the settings file, the connection files and
+# the single-instance key never touch the user's) and the offscreen platform.
+set(KORVEL_SANDBOX_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/run-in-sandbox.sh)
+
+function(korvel_add_test name)
+  cmake_parse_arguments(T "RESOURCES" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE Qt5::Test ${T_LIBS})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  if(T_RESOURCES)
+    target_link_libraries(${name} PRIVATE korvel_resources)
+  endif()
+  target_compile_definitions(${name} PRIVATE
+    KORVEL_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
+    KORVEL_BINARY_PATH="$<TARGET_FILE:korvelia>")
+  add_dependencies(${name} korvelia)
+  add_test(NAME ${name} COMMAND sh ${KORVEL_SANDBOX_SCRIPT} $<TARGET_FILE:${name}>)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+endfunction()

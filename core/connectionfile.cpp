@@ -1,0 +1,102 @@
+#include "connectionfile.h"
+
+#include "privatefile.h"
+#include "utf16le.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <ctime>
+
+namespace {
+
+// Each attempt is one exclusive create, so the bound keeps the launch short
+// even when the temporary folder cannot be written at all.
+constexpr int maxNameAttempts = 32;
+constexpr quint32 nameNumberModulus = 12094324;
+
+QString rdpFileBase(const QString &name)
+{
+    if (name.isEmpty())
+        return QStringLiteral("korvel_session_id");
+    QString base = name;
+    for (const QChar c : QStringLiteral("<>:\"/\\|?*"))
+        base.replace(c, QLatin1Char(' '));
+    return base.simplified();
+}
+
+QString rdpFileName(const QString &base, quint32 number)
+{
+    // One arg() call, so that a "%1" inside the base stays as it is.
+    return QStringLiteral("%1 (%2)").arg(base, QString::number(number));
+}
+
+} // namespace
+
+QString connectionFileText(const SettingsMap &settings)
+{
+    QString text;
+    for (auto it = settings.constBegin(); it != settings.constEnd(); ++it) {
+        text += it.key();
+        text += it.value();
+        text += QLatin1String("\r\n");
+    }
+    return text;
+}
+
+QByteArray connectionFileBytes(const SettingsMap &settings)
+{
+    return QByteArray("\xFF\xFE", 2) + utf16LeBytes(connectionFileText(settings));
+}
+
+QString makeRdpFileName(const QString &name)
+{
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    qsrand(uint(std::time(nullptr)));
+    const quint32 number = quint32(qrand()) % nameNumberModulus;
+    QT_WARNING_POP
+    return rdpFileName(rdpFileBase(name), number);
+}
+
+QString writeConnectionFile(const SettingsMap &settings, const QString &profileName)
+{
+    const QByteArray bytes = connectionFileBytes(settings);
+    const QString folder = QDir::tempPath();
+    for (int attempt = 0; attempt < maxNameAttempts; ++attempt) {
+        // Within one second the seeded name repeats, so a taken name is
+        // followed by names with fresh random numbers.
+        const QString name =
+            attempt == 0 ? makeRdpFileName(profileName)
+                         : rdpFileName(rdpFileBase(profileName),
+                                       QRandomGenerator::global()->bounded(nameNumberModulus));
+        const QString path = QStringLiteral("%1/%2").arg(folder, name);
+        qDebug() << path;
+        std::uint32_t error = 0;
+        const int fd = createPrivateFile(path.toStdU16String(), error);
+        if (fd < 0)
+            continue;
+        QFile file;
+        bool written = file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle) &&
+                       file.write(bytes) == bytes.size() && file.flush();
+        file.close();
+        written = written && file.error() == QFileDevice::NoError;
+        if (!written) {
+            // A partial file would hand the client a damaged template.
+            QFile::remove(path);
+            return QString();
+        }
+        return path;
+    }
+    return QString();
+}
+
+bool launchRemoteDesktop(const SettingsMap &settings, const QString &profileName)
+{
+    const QString path = writeConnectionFile(settings, profileName);
+    if (path.isNull())
+        return false;
+    return QProcess::startDetached(QStringLiteral("mstsc.exe"), QStringList{path});
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "settingsmap.h"
+
+#include <QByteArray>
+#include <QString>
+
+// The text of a connection file: for each entry in key order the key, the
+// value and CR LF.
+QString connectionFileText(const SettingsMap &settings);
+
+// The file's bytes: FF FE, then the text as UTF-16 little-endian.
+QByteArray connectionFileBytes(const SettingsMap &settings);
+
+// A name for a new connection file: "base (number)", where base is name with
+// each of < > : " / \ | ? * made a blank and the white space simplified, or
+// "korvel_session_id" when name is empty. The number comes from the run-time
+// generator seeded with the current second, so two calls in the same second
+// give the same name.
+QString makeRdpFileName(const QString &name);
+
+// Writes the connection file of settings into a new file in the temporary
+// folder, named by makeRdpFileName(profileName). The file is created
+// exclusively (an existing file or a symbolic link at the path is never
+// opened) and readable by its owner only. A taken name is replaced by another
+// random number, a bounded number of times. Returns the path, or a null
+// string when no file could be created and written.
+QString writeConnectionFile(const SettingsMap &settings, const QString &profileName);
+
+// Writes the connection file and starts "mstsc.exe" detached with its path as
+// the only argument. Returns the result of the start; false without starting
+// anything when the file could not be written. The file is never removed.
+bool launchRemoteDesktop(const SettingsMap &settings, const QString &profileName);

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QStringList>
+
+// Connection kinds: the index is the tab index and the kind of a link group
+// ("1c" 1C rental, "server" server rental, "prof" profiles).
+extern const QStringList connTypeKeys;
+
+// The two 1C tariffs: 0 = "СТАНДАРТ" (RemoteApp), 1 = "КОМФОРТ" (desktop).
+extern const QStringList tarifNames;
+
+// Layout integers fixed for the whole program.
+namespace UiMetrics {
+constexpr int cornerSize = 12;
+constexpr int rightStripWidth = 29;
+constexpr int tabsWidth = 24;
+constexpr int tabFontPixelSize = 11;
+constexpr int listRowHeight = 24;
+// cornerSize + rightStripWidth, set during static initialisation.
+extern const int bigCornerSize;
+} // namespace UiMetrics

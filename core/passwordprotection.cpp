@@ -1,0 +1,22 @@
+#include "passwordprotection.h"
+
+#include "dataprotection.h"
+#include "utf16le.h"
+
+#include <QByteArray>
+#include <QDebug>
+
+QString protectPassword(const QString &password)
+{
+    QByteArray plain = utf16LeBytes(password);
+    const dataprotection::Result result = dataprotection::protectData(
+        reinterpret_cast<const unsigned char *>(plain.constData()), std::size_t(plain.size()));
+    plain.fill('\0');
+    if (!result.ok) {
+        qDebug() << "CryptProtectData failed" << result.error;
+        return QString();
+    }
+    const QByteArray blob(reinterpret_cast<const char *>(result.bytes.data()),
+                          int(result.bytes.size()));
+    return QString::fromLatin1(blob.toHex());
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QStringList>
+#include <QVector>
+
+// One connection profile: name, service kind ("0" 1C, "1" server), 1C tariff,
+// address, login, password. A field never set is a null string and stays null.
+using ConnInfo = QStringList;
+
+// The profile list in the data-stream form of the export file: the stream's
+// default version and big-endian order, null strings kept apart from empty ones.
+QByteArray writeProfileStream(const QList<ConnInfo> &profiles);
+
+// Reads a profile list written by writeProfileStream; bytes after it are
+// ignored. Records are taken with as many strings as they hold. Returns false
+// with an empty list when the data is cut short or damaged: a count that the
+// remaining bytes cannot hold, an odd string length. Empty data is the empty
+// list. Nothing larger than the data itself is ever allocated.
+bool readProfileStream(const QByteArray &data, QList<ConnInfo> &profiles);
+
+// The plain text of the stored profile list: the profile stream, then the
+// selected profile of each login page (count, then the indexes; -1 = none).
+QByteArray writeConnsPlainText(const QList<ConnInfo> &profiles, const QVector<int> &selected);
+
+// Reads what writeConnsPlainText wrote. A text that ends right after the
+// profile list has no selections. Returns false, with both outputs empty,
+// when the text is cut short or damaged as for readProfileStream.
+bool readConnsPlainText(const QByteArray &data, QList<ConnInfo> &profiles, QVector<int> &selected);

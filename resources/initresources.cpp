@@ -1,0 +1,9 @@
+#include "initresources.h"
+
+#include <QtGlobal>
+
+int initResources()
+{
+    Q_INIT_RESOURCE(korvelia);
+    return 1;
+}

@@ -1,0 +1,27 @@
+# Shared by the two set-up commands: installs what the build needs (once) and
+# builds the project incrementally in build/.
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build="$here/build"
+
+korvel_install() {
+    local missing=()
+    for pkg in "$@"; do
+        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" ||
+            missing+=("$pkg")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+build_packages=(cmake make g++ pkg-config qtbase5-dev qtbase5-dev-tools libssl-dev
+                fonts-dejavu-core ca-certificates)
+
+korvel_build() {
+    korvel_install "${build_packages[@]}" "$@"
+    cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build "$build" -j"$(nproc)"
+}

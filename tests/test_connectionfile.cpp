@@ -1,0 +1,309 @@
+// Connection files: their bytes, their names, their creation in the shared
+// temporary folder and the start of the Remote Desktop client on them.
+#include "connectionfile.h"
+#include "corefiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <ctime>
+
+namespace {
+
+const QString secretBlob = QStringLiteral("01a1b2c3d4e5f60718293a4b5c6d7e8f");
+
+SettingsMap filledTemplate()
+{
+    SettingsMap map;
+    QFile file(QStringLiteral(KORVEL_TEST_DATA_DIR "/desktop-template.rdp"));
+    if (!file.open(QIODevice::ReadOnly))
+        return map;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QString text = QString::fromUtf8(line).remove(QLatin1Char('\r'));
+        const int first = text.indexOf(QLatin1Char(':'));
+        const int second = text.indexOf(QLatin1Char(':'), first + 1);
+        if (second > 0)
+            map.insert(text.left(second + 1), text.mid(second + 1));
+    }
+    map.insert(QStringLiteral("username:s:"), QStringLiteral("KORVDEMO\\pilot"));
+    map.insert(QStringLiteral("password 51:b:"), secretBlob);
+    return map;
+}
+
+QStringList connectionFiles(const QString &base)
+{
+    const QRegularExpression form(
+        QStringLiteral("^%1 \\(\\d+\\)$").arg(QRegularExpression::escape(base)));
+    QStringList found;
+    for (const QString &name : QDir(QDir::tempPath()).entryList(QDir::Files | QDir::System))
+        if (form.match(name).hasMatch())
+            found << QDir::tempPath() + QLatin1Char('/') + name;
+    return found;
+}
+
+void removeConnectionFiles(const QString &base)
+{
+    for (const QString &path : connectionFiles(base))
+        QFile::remove(path);
+}
+
+} // namespace
+
+class TestConnectionFile : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir mDir;
+    QByteArray mPath;
+
+    // A recording stand-in "mstsc.exe" in folder: it writes its argument
+    // count, its arguments and a copy of the file it was given next to itself.
+    QString installClient(const QString &folder)
+    {
+        const QString script = folder + QStringLiteral("/mstsc.exe");
+        const QString out = folder + QStringLiteral("/record");
+        const QByteArray body = "#!/bin/sh\n"
+                                "out='" +
+                                QFile::encodeName(out) +
+                                "'\n"
+                                "printf '%s' \"$#\" > \"$out.argc\"\n"
+                                "printf '%s' \"$1\" > \"$out.arg1\"\n"
+                                "cp -- \"$1\" \"$out.file\"\n"
+                                "touch \"$out.done\"\n";
+        if (!writeFile(script, body))
+            return QString();
+        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return out;
+    }
+
+    void setPathTo(const QString &folder)
+    {
+        qputenv("PATH", QFile::encodeName(folder) + ':' + mPath);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(mDir.isValid());
+        mPath = qgetenv("PATH");
+    }
+
+    void cleanup() { qputenv("PATH", mPath); }
+
+    void twoEntryFile()
+    {
+        const SettingsMap map{{"b:s:", "x"}, {"a:i:", "1"}};
+        QCOMPARE(connectionFileText(map), QStringLiteral("a:i:1\r\nb:s:x\r\n"));
+        QCOMPARE(connectionFileBytes(map).toHex(' '),
+                 QByteArray("ff fe 61 00 3a 00 69 00 3a 00 31 00 0d 00 0a 00 "
+                            "62 00 3a 00 73 00 3a 00 78 00 0d 00 0a 00"));
+        QCOMPARE(connectionFileBytes(SettingsMap()), QByteArray("\xFF\xFE", 2));
+        QCOMPARE(connectionFileBytes(SettingsMap{{"alternate shell:s:", QStringLiteral("Я")}})
+                     .right(6)
+                     .toHex(' '),
+                 QByteArray("2f 04 0d 00 0a 00"));
+    }
+
+    void names_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("base");
+        QTest::newRow("empty") << QString() << QStringLiteral("korvel_session_id");
+        QTest::newRow("empty, not null")
+            << QStringLiteral("") << QStringLiteral("korvel_session_id");
+        QTest::newRow("< and : separated") << QStringLiteral("a<b:c") << QStringLiteral("a b c");
+        QTest::newRow("blanks simplified")
+            << QStringLiteral("  my   office\t ") << QStringLiteral("my office");
+        QTest::newRow("all nine characters")
+            << QStringLiteral("x<y>z:\"/\\|?*w") << QStringLiteral("x y z w");
+        QTest::newRow("only forbidden characters") << QStringLiteral("<>:\"/\\|?*") << QString();
+        QTest::newRow("only blanks") << QStringLiteral("   ") << QString();
+        QTest::newRow("path-like")
+            << QStringLiteral("../../etc/passwd") << QStringLiteral(".. .. etc passwd");
+        QTest::newRow("placeholder kept")
+            << QStringLiteral("%1 and %2") << QStringLiteral("%1 and %2");
+        QTest::newRow("Cyrillic") << QStringLiteral("Бухгалтерия") << QStringLiteral("Бухгалтерия");
+    }
+
+    void names()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, base);
+        const QString result = makeRdpFileName(name);
+        const QRegularExpression form(
+            QStringLiteral("^%1 \\((\\d+)\\)$").arg(QRegularExpression::escape(base)));
+        const QRegularExpressionMatch match = form.match(result);
+        QVERIFY2(match.hasMatch(), qPrintable(result));
+        QVERIFY(match.captured(1).toLongLong() < 12094324);
+    }
+
+    void sameSecondSameName()
+    {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            const std::time_t before = std::time(nullptr);
+            const QString first = makeRdpFileName(QStringLiteral("office"));
+            const QString second = makeRdpFileName(QStringLiteral("office"));
+            if (std::time(nullptr) != before)
+                continue;
+            QCOMPARE(second, first);
+            return;
+        }
+        QFAIL("the clock never held still for two calls");
+    }
+
+    void launchStartsClient()
+    {
+        const QString folder = mDir.filePath(QStringLiteral("client"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString out = installClient(folder);
+        QVERIFY(!out.isEmpty());
+        setPathTo(folder);
+        const SettingsMap map = filledTemplate();
+        removeConnectionFiles(QStringLiteral("office 7"));
+
+        MessageRecorder recorder;
+        QVERIFY(launchRemoteDesktop(map, QStringLiteral("office:7")));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out + QStringLiteral(".done")), 15000);
+
+        QCOMPARE(readAll(out + QStringLiteral(".argc")), QByteArray("1"));
+        const QString path = QString::fromLocal8Bit(readAll(out + QStringLiteral(".arg1")));
+        QCOMPARE(connectionFiles(QStringLiteral("office 7")), QStringList{path});
+        QCOMPARE(QFileInfo(path).absolutePath(), QDir(QDir::tempPath()).absolutePath());
+        QCOMPARE(readAll(out + QStringLiteral(".file")), connectionFileBytes(map));
+        QCOMPARE(readAll(path), connectionFileBytes(map));
+        QCOMPARE(fileMode(path), 0600);
+        // The launch logs the path it tries and nothing of the file's text.
+        QCOMPARE(MessageRecorder::messages(),
+                 QStringList{QLatin1Char('"') + path + QLatin1Char('"')});
+    }
+
+    void launchWithoutClient()
+    {
+        const QString empty = mDir.filePath(QStringLiteral("no-client"));
+        QVERIFY(QDir().mkpath(empty));
+        qputenv("PATH", QFile::encodeName(empty));
+        removeConnectionFiles(QStringLiteral("korvel_session_id"));
+
+        const SettingsMap map = filledTemplate();
+        QVERIFY(!launchRemoteDesktop(map, QString()));
+        const QStringList written = connectionFiles(QStringLiteral("korvel_session_id"));
+        QCOMPARE(written.size(), 1);
+        QCOMPARE(readAll(written.first()), connectionFileBytes(map));
+        QCOMPARE(fileMode(written.first()), 0600);
+    }
+
+    // Whatever lies at the generated name is neither opened nor followed.
+    void takenName_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("file") << QStringLiteral("file");
+        QTest::newRow("symbolic link to a file") << QStringLiteral("link");
+        QTest::newRow("dangling symbolic link") << QStringLiteral("dangling");
+    }
+
+    void takenName()
+    {
+        QFETCH(QString, kind);
+        const QString base = QStringLiteral("taken ") + kind;
+        const QString victim = mDir.filePath(kind + QStringLiteral(".victim"));
+        const QByteArray original("do not touch");
+        const SettingsMap map = filledTemplate();
+
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            removeConnectionFiles(base);
+            QFile::remove(victim);
+            if (kind != QLatin1String("dangling"))
+                QVERIFY(writeFile(victim, original));
+
+            const std::time_t before = std::time(nullptr);
+            const QString taken = QDir::tempPath() + QLatin1Char('/') + makeRdpFileName(base);
+            QFile::remove(taken);
+            if (kind == QLatin1String("file"))
+                QVERIFY(writeFile(taken, original));
+            else
+                QVERIFY(QFile::link(victim, taken));
+
+            QString path;
+            {
+                MessageRecorder recorder;
+                path = writeConnectionFile(map, base);
+            }
+            if (std::time(nullptr) != before)
+                continue; // the seeded name moved on with the clock
+
+            QVERIFY(!path.isEmpty());
+            QVERIFY(path != taken);
+            QCOMPARE(MessageRecorder::messages().value(0),
+                     QLatin1Char('"') + taken + QLatin1Char('"'));
+            QCOMPARE(readAll(path), connectionFileBytes(map));
+            QCOMPARE(fileMode(path), 0600);
+            if (kind == QLatin1String("file")) {
+                QCOMPARE(readAll(taken), original);
+            } else {
+                QVERIFY(QFileInfo(taken).isSymLink());
+                QCOMPARE(QFileInfo(taken).symLinkTarget(), victim);
+                if (kind == QLatin1String("dangling"))
+                    QVERIFY(!QFile::exists(victim));
+                else
+                    QCOMPARE(readAll(victim), original);
+            }
+            QFile::remove(taken);
+            return;
+        }
+        QFAIL("the clock never held still for one launch");
+    }
+
+    // Every name of the same second already taken: the retries draw fresh numbers.
+    void manyLaunchesInOneSecond()
+    {
+        const QString base = QStringLiteral("burst");
+        removeConnectionFiles(base);
+        const SettingsMap map{{"a:i:", "1"}};
+        QStringList paths;
+        for (int i = 0; i < 10; ++i) {
+            const QString path = writeConnectionFile(map, base);
+            QVERIFY(!path.isEmpty());
+            paths << path;
+        }
+        paths.removeDuplicates();
+        QCOMPARE(paths.size(), 10);
+        QCOMPARE(connectionFiles(base).size(), 10);
+    }
+
+    // No file can be made: false, a bounded number of names tried, no client.
+    void unwritableTemporaryFolder()
+    {
+        const QString folder = mDir.filePath(QStringLiteral("blocked-client"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString out = installClient(folder);
+        setPathTo(folder);
+        const QString notAFolder = mDir.filePath(QStringLiteral("plain-file"));
+        QVERIFY(writeFile(notAFolder, "x"));
+        const QByteArray tmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(notAFolder));
+        const QString tempPath = QDir::tempPath();
+
+        bool started = true;
+        {
+            MessageRecorder recorder;
+            started = launchRemoteDesktop(SettingsMap{{"a:i:", "1"}}, QStringLiteral("office"));
+        }
+        qputenv("TMPDIR", tmp);
+        QCOMPARE(tempPath, notAFolder);
+        QVERIFY(!started);
+        QVERIFY(MessageRecorder::messages().size() >= 2);
+        QVERIFY(MessageRecorder::messages().size() <= 100);
+        for (const QString &line : qAsConst(MessageRecorder::messages()))
+            QVERIFY2(line.startsWith(QLatin1Char('"') + notAFolder + QStringLiteral("/office (")),
+                     qPrintable(line));
+        QTest::qWait(300);
+        QVERIFY(!QFile::exists(out + QStringLiteral(".done")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConnectionFile)
+#include "test_connectionfile.moc"

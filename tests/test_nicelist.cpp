@@ -1,0 +1,518 @@
+// The profile list: rows, captions, merge rules, press zones, hover icons, export.
+#include "clickablelabel.h"
+#include "initresources.h"
+#include "nicelistfixture.h"
+#include "nicelistpopup.h"
+
+#include <QtTest>
+
+using namespace nicelisttest;
+
+namespace {
+
+ClickableLabel *actionIcon(NiceList *list, const QString &path)
+{
+    for (ClickableLabel *icon : list->findChildren<ClickableLabel *>())
+        if (samePixmap(icon, path))
+            return icon;
+    return nullptr;
+}
+
+void click(NiceList *list, const QPoint &pos, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::mouseClick(list->windowHandle(), Qt::LeftButton, modifiers, pos);
+}
+
+// Press, release, press, release: the window system's second press becomes
+// the double-click event.
+void doubleClick(NiceList *list, const QPoint &pos)
+{
+    QTest::mouseDClick(list->windowHandle(), Qt::LeftButton, Qt::NoModifier, pos);
+}
+
+void hover(NiceList *list, const QPoint &pos)
+{
+    QCursor::setPos(list->mapToGlobal(pos));
+    QCoreApplication::processEvents();
+}
+
+// The longest head of caption that fits with margin into width, as the list
+// shortens it, with the ellipsis.
+QString shortened(const QString &caption, const QFontMetrics &metrics, int margin, int width)
+{
+    int n = caption.size();
+    while (n > 0 && metrics.horizontalAdvance(caption.left(n)) + margin > width)
+        --n;
+    return caption.left(n).trimmed() + "...";
+}
+
+} // namespace
+
+class TestNiceList : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        initResources();
+        qRegisterMetaType<QStringList>();
+    }
+
+    void cleanup() { deleteLists(); }
+
+    void newList()
+    {
+        NiceList list;
+        QCOMPARE(list.itemCount(), 0);
+        QCOMPARE(list.sizeHint(), QSize(240, 24));
+        QVERIFY(showList(&list));
+        NiceListItem *row = rowAtIndex(&list, 0);
+        QVERIFY(row);
+        QCOMPARE(row->pos(), QPoint(0, 0));
+        QCOMPARE(row->size(), QSize(240, 24));
+        QCOMPARE(textLabel(row)->text(), QString("Создать новый профиль"));
+        QCOMPARE(row->toolTip(), QString("Создать новый профиль"));
+        QVERIFY(samePixmap(iconLabel(row), ":/img/icon.add.png"));
+        QCOMPARE(iconLabel(row)->size(), QSize(24, 24));
+        QVERIFY(list.layout() == nullptr);
+
+        ClickableLabel *del = actionIcon(&list, ":/img/icon.delete.png");
+        ClickableLabel *edit = actionIcon(&list, ":/img/icon.edit.png");
+        QVERIFY(del && edit);
+        QVERIFY(!del->isVisible());
+        QVERIFY(!edit->isVisible());
+        QCOMPARE(del->size(), QSize(24, 24));
+        NiceListPopup *popup = list.findChild<NiceListPopup *>();
+        QVERIFY(popup);
+        QVERIFY(!popup->isVisible());
+        QCOMPARE(list.exportData(), QByteArray::fromHex("00000000"));
+    }
+
+    void addItemMerges_data()
+    {
+        QTest::addColumn<QStringList>("record");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QList<QStringList>>("rows");
+
+        const QStringList office = profile("Office", "0", "0", "srv1", "User", "p1");
+        const QStringList home = profile("Home", "1", QString(), "srv2", "bob", "p2");
+
+        QTest::newRow("same login and address, empty name keeps the stored name")
+            << profile("", "1", QString(), "srv1", "User", "new") << -1 << 0
+            << QList<QStringList>{profile("Office", "1", QString(), "srv1", "User", "new"), home};
+        QTest::newRow("null name keeps the stored name")
+            << profile(QString(), "0", "1", "srv1", "User", "new") << -1 << 0
+            << QList<QStringList>{profile("Office", "0", "1", "srv1", "User", "new"), home};
+        QTest::newRow("a new name wins")
+            << profile("Renamed", "0", "0", "srv1", "User", "p1") << -1 << 0
+            << QList<QStringList>{profile("Renamed", "0", "0", "srv1", "User", "p1"), home};
+        QTest::newRow("logins differing in case are two profiles")
+            << profile("Other", "0", "0", "srv1", "user", "p3") << -1 << 2
+            << QList<QStringList>{office, home, profile("Other", "0", "0", "srv1", "user", "p3")};
+        QTest::newRow("addresses differing in case are two profiles")
+            << profile("", "0", "0", "SRV1", "User", "p3") << -1 << 2
+            << QList<QStringList>{office, home, profile("", "0", "0", "SRV1", "User", "p3")};
+        QTest::newRow("same login, other address")
+            << profile("X", "1", QString(), "srv3", "bob", "p3") << -1 << 2
+            << QList<QStringList>{office, home, profile("X", "1", QString(), "srv3", "bob", "p3")};
+        QTest::newRow("an index replaces in place, no merge, no name kept")
+            << profile("", "0", "0", "srv1", "User", "p9") << 1 << 1
+            << QList<QStringList>{office, profile("", "0", "0", "srv1", "User", "p9")};
+        QTest::newRow("empty record")
+            << QStringList() << -1 << -1 << QList<QStringList>{office, home};
+        QTest::newRow("empty record with index")
+            << QStringList() << 0 << -1 << QList<QStringList>{office, home};
+        QTest::newRow("five strings are no profile")
+            << QStringList{"Short", "0", "0", "srv1", "User"} << -1 << -1
+            << QList<QStringList>{office, home};
+        QTest::newRow("five strings with index") << QStringList{"Short", "0", "0", "srv1", "User"}
+                                                 << 0 << -1 << QList<QStringList>{office, home};
+        QTest::newRow("one string is no profile")
+            << QStringList{"Alone"} << -1 << -1 << QList<QStringList>{office, home};
+    }
+
+    void addItemMerges()
+    {
+        QFETCH(QStringList, record);
+        QFETCH(int, index);
+        QFETCH(int, result);
+        QFETCH(QList<QStringList>, rows);
+
+        NiceList list;
+        list.addItem(profile("Office", "0", "0", "srv1", "User", "p1"));
+        list.addItem(profile("Home", "1", QString(), "srv2", "bob", "p2"));
+        list.resize(list.sizeHint());
+        list.show();
+
+        QTest::ignoreMessage(QtDebugMsg, "NiceList::addItem");
+        QCOMPARE(list.addItem(record, index), result);
+        list.resize(list.sizeHint());
+        QCOMPARE(list.itemCount(), rows.size());
+        for (int i = 0; i < rows.size(); ++i) {
+            QCOMPARE(list.itemInfo(i), rows.at(i));
+            // Null and empty stay apart.
+            for (int f = 0; f < 6; ++f)
+                QCOMPARE(list.itemInfo(i).at(f).isNull(), rows.at(i).at(f).isNull());
+        }
+        // Rows at their places, the new-profile row last.
+        QCOMPARE(list.sizeHint(), QSize(240, (rows.size() + 1) * L));
+        for (int i = 0; i < rows.size(); ++i)
+            QCOMPARE(rowAtIndex(&list, i)->toolTip().isEmpty(), false);
+        QCOMPARE(captionAt(&list, rows.size()), QString("Создать новый профиль"));
+    }
+
+    void captions_data()
+    {
+        QTest::addColumn<QStringList>("record");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("icon");
+        QTest::newRow("1C with name") << profile("Office", "0", "0", "h", "u") << "1C Office"
+                                      << ":/img/icon.conntype.png";
+        QTest::newRow("server with name") << profile("Box", "1", QString(), "h", "u") << "SRV Box"
+                                          << ":/img/icon.srv.png";
+        QTest::newRow("1C without name")
+            << profile("", "0", "1", "10.0.0.1:3389", "DOM\\admin") << "1C DOM\\admin@10.0.0.1:3389"
+            << ":/img/icon.conntype.png";
+        QTest::newRow("server with null name")
+            << profile(QString(), "1", QString(), "srv.example", "root") << "SRV root@srv.example"
+            << ":/img/icon.srv.png";
+        QTest::newRow("unknown kind") << profile("Odd", "2", "0", "h", "u") << "SRV Odd"
+                                      << ":/img/icon.conntype.png";
+        QTest::newRow("empty kind") << profile("", "", "", "h", "u") << "SRV u@h"
+                                    << ":/img/icon.conntype.png";
+    }
+
+    void captions()
+    {
+        QFETCH(QStringList, record);
+        QFETCH(QString, caption);
+        QFETCH(QString, icon);
+        NiceList list;
+        QCOMPARE(list.addItem(record), 0);
+        list.resize(list.sizeHint());
+        list.show();
+        NiceListItem *row = rowAtIndex(&list, 0);
+        QVERIFY(row);
+        QCOMPARE(textLabel(row)->text(), caption);
+        QCOMPARE(row->toolTip(), caption);
+        QVERIFY(samePixmap(iconLabel(row), icon));
+        QCOMPARE(row->size(), QSize(240, 24));
+    }
+
+    void longCaptionIsShortened()
+    {
+        const QString name = QString("Profile_").repeated(8);
+        const QString full = "1C " + name;
+        NiceList list;
+        list.resize(240, 48);
+        const QFontMetrics metrics(list.font());
+        QVERIFY(metrics.horizontalAdvance(full) + 24 > 240);
+        const QString cut = shortened(full, metrics, 34, 240);
+        const QString head = cut.chopped(3);
+        // The last line of the loop is the one that fits.
+        QTest::ignoreMessage(QtDebugMsg, QString("\"%1\" 240 %2")
+                                             .arg(head)
+                                             .arg(metrics.horizontalAdvance(head) + 34)
+                                             .toUtf8()
+                                             .constData());
+        list.addItem(profile(name, "0", "0", "h", "u"));
+        QVERIFY(showList(&list));
+        NiceListItem *row = rowAtIndex(&list, 0);
+        QCOMPARE(textLabel(row)->text(), cut);
+        QCOMPARE(row->toolTip(), full);
+        QVERIFY(metrics.horizontalAdvance(head) + 34 <= 240);
+
+        // Hovered, it leaves room for the two icons; back to the plain cut after.
+        hover(&list, QPoint(100, 12));
+        QTRY_COMPARE(textLabel(row)->text(), shortened(full, metrics, 82, 240));
+        hover(&list, QPoint(100, 36));
+        QTRY_COMPARE(textLabel(row)->text(), cut);
+    }
+
+    void shortCaptionStaysWhole()
+    {
+        NiceList list;
+        list.addItem(profile("Short", "1", QString(), "h", "u"));
+        QVERIFY(showList(&list));
+        NiceListItem *row = rowAtIndex(&list, 0);
+        QCOMPARE(textLabel(row)->text(), QString("SRV Short"));
+        hover(&list, QPoint(100, 12));
+        QTRY_VERIFY(actionIcon(&list, ":/img/icon.edit.png")->isVisible());
+        QCOMPARE(textLabel(row)->text(), QString("SRV Short"));
+    }
+
+    // Even an empty caption does not fit: the loops still end.
+    void narrowListEndsTheLoops()
+    {
+        NiceList list;
+        list.resize(20, 48);
+        list.addItem(profile("Name", "0", "0", "h", "u"));
+        QVERIFY(showList(&list, QSize(20, 48)));
+        NiceListItem *row = rowAtIndex(&list, 0);
+        QCOMPARE(textLabel(row)->text(), QString("..."));
+        QCOMPARE(row->toolTip(), QString("1C Name"));
+
+        list.resize(60, 48);
+        hover(&list, QPoint(10, 12));
+        QTRY_VERIFY(actionIcon(&list, ":/img/icon.delete.png")->isVisible());
+        QCOMPARE(textLabel(row)->text(), QString("..."));
+    }
+
+    void pressZones_data()
+    {
+        QTest::addColumn<int>("x");
+        QTest::addColumn<int>("actId");
+        QTest::newRow("230 delete") << 230 << 0;
+        QTest::newRow("239 delete") << 239 << 0;
+        QTest::newRow("217 delete") << 217 << 0;
+        QTest::newRow("216 edit") << 216 << 1;
+        QTest::newRow("200 edit") << 200 << 1;
+        QTest::newRow("193 edit") << 193 << 1;
+        QTest::newRow("192 body") << 192 << -1;
+        QTest::newRow("60 body") << 60 << -1;
+    }
+
+    void pressZones()
+    {
+        QFETCH(int, x);
+        QFETCH(int, actId);
+        NiceList *list = makeList({"a", "b", "c"});
+        QVERIFY(QTest::qWaitForWindowExposed(list));
+        ListSpies spies(list);
+        const QPoint at(x, 36);
+
+        QTest::ignoreMessage(QtDebugMsg, "NiceList::mousePressEvent");
+        QTest::ignoreMessage(QtDebugMsg, qPrintable(QString("actId = %1").arg((240 - x) / L)));
+        click(list, at);
+        if (actId >= 0) {
+            QCOMPARE(spies.action.count(), 1);
+            QCOMPARE(spies.action.at(0).at(0).toStringList(), list->itemInfo(1));
+            QCOMPARE(spies.action.at(0).at(1).toInt(), 1);
+            QCOMPARE(spies.action.at(0).at(2).toInt(), actId);
+        } else {
+            QCOMPARE(spies.action.count(), 0);
+        }
+
+        spies.action.clear();
+        QTest::ignoreMessage(QtDebugMsg, "NiceList::mouseDoubleClickEvent");
+        doubleClick(list, at);
+        if (actId >= 0) {
+            // The first press and the double click both act.
+            QCOMPARE(spies.action.count(), 2);
+            QCOMPARE(spies.action.at(1).at(2).toInt(), actId);
+            QCOMPARE(spies.itemClick.count(), 0);
+        } else {
+            QCOMPARE(spies.action.count(), 0);
+            QCOMPARE(spies.itemClick.count(), 1);
+            QCOMPARE(spies.itemClick.at(0).at(0).toStringList(), list->itemInfo(1));
+            QCOMPARE(spies.itemClick.at(0).at(1).toInt(), 1);
+        }
+        QCOMPARE(spies.newProfile.count(), 0);
+    }
+
+    void newProfileRow()
+    {
+        NiceList *list = makeList({"a", "b"});
+        QVERIFY(QTest::qWaitForWindowExposed(list));
+        ListSpies spies(list);
+        click(list, QPoint(100, 60));
+        QCOMPARE(spies.newProfile.count(), 1);
+        // Its right end is no action zone.
+        click(list, QPoint(230, 60));
+        QCOMPARE(spies.newProfile.count(), 2);
+        doubleClick(list, QPoint(100, 60));
+        QCOMPARE(spies.newProfile.count(), 4);
+        QCOMPARE(spies.action.count(), 0);
+        QCOMPARE(spies.itemClick.count(), 0);
+    }
+
+    void pressesOutsideRows()
+    {
+        NiceList *list = makeList({"a", "b"});
+        list->resize(240, 120);
+        QVERIFY(QTest::qWaitForWindowExposed(list));
+        ListSpies spies(list);
+
+        // Below the last row: nothing but the list itself.
+        QTest::ignoreMessage(QtDebugMsg, "NiceList::itemAtPos child");
+        click(list, QPoint(100, 100));
+
+        // The spacing between a row's icon and its caption.
+        NiceListItem *row = rowAtIndex(list, 1);
+        const int gapX = textLabel(row)->x() - 1;
+        QVERIFY2(gapX >= L, "the row layout leaves no spacing");
+        QTest::ignoreMessage(QtDebugMsg, "NiceList::itemAtPos parWidget == this");
+        click(list, QPoint(gapX, 36));
+        QTest::ignoreMessage(QtDebugMsg, "NiceList::itemAtPos parWidget == this");
+        doubleClick(list, QPoint(gapX, 36));
+
+        QCOMPARE(spies.action.count(), 0);
+        QCOMPARE(spies.itemClick.count(), 0);
+        QCOMPARE(spies.newProfile.count(), 0);
+    }
+
+    void itemAtPos()
+    {
+        NiceList *list = makeList({"a", "b"});
+        list->resize(240, 120);
+        NiceListItem *row = reinterpret_cast<NiceListItem *>(1);
+        QCOMPARE(list->itemAtPos(QPoint(100, 30), &row), 1);
+        QCOMPARE(row, rowAtIndex(list, 1));
+        QCOMPARE(list->itemAtPos(QPoint(5, 50), &row), 2);
+        QCOMPARE(textLabel(row)->text(), QString("Создать новый профиль"));
+        QTest::ignoreMessage(QtDebugMsg, "NiceList::itemAtPos child");
+        QCOMPARE(list->itemAtPos(QPoint(100, 100), &row), -1);
+        QCOMPARE(row, static_cast<NiceListItem *>(nullptr));
+    }
+
+    void hoverIcons()
+    {
+        NiceList *list = makeList({"a", "b", "c"});
+        QVERIFY(QTest::qWaitForWindowExposed(list));
+        ClickableLabel *del = actionIcon(list, ":/img/icon.delete.png");
+        ClickableLabel *edit = actionIcon(list, ":/img/icon.edit.png");
+
+        QTest::ignoreMessage(QtDebugMsg, "NiceList::onHoverChanged");
+        hover(list, QPoint(100, 12));
+        QTRY_VERIFY(del->isVisible());
+        QVERIFY(edit->isVisible());
+        QCOMPARE(edit->pos(), QPoint(192, 0));
+        QCOMPARE(del->pos(), QPoint(216, 0));
+
+        hover(list, QPoint(100, 60));
+        QTRY_COMPARE(del->pos(), QPoint(216, 48));
+        QVERIFY(del->isVisible());
+        QCOMPARE(edit->pos(), QPoint(192, 48));
+
+        // The new-profile row never shows them.
+        hover(list, QPoint(100, 84));
+        QTRY_VERIFY(!del->isVisible());
+        QVERIFY(!edit->isVisible());
+
+        hover(list, QPoint(100, 36));
+        QTRY_VERIFY(del->isVisible());
+        hover(list, QPoint(400, 400));
+        QTRY_VERIFY(!del->isVisible());
+        QVERIFY(!edit->isVisible());
+    }
+
+    void iconSlotsOnlyLog()
+    {
+        NiceList *list = makeList({"a"});
+        ListSpies spies(list);
+        QTest::ignoreMessage(QtDebugMsg, "NiceList::onDeleteClicked");
+        emit actionIcon(list, ":/img/icon.delete.png")->clicked();
+        QTest::ignoreMessage(QtDebugMsg, "NiceList::onEditClicked");
+        emit actionIcon(list, ":/img/icon.edit.png")->clicked();
+        QCOMPARE(spies.action.count(), 0);
+    }
+
+    void removeItem()
+    {
+        NiceList *list = makeList({"a", "b", "c"});
+        QVERIFY(QTest::qWaitForWindowExposed(list));
+        hover(list, QPoint(100, 36));
+        QTRY_VERIFY(actionIcon(list, ":/img/icon.delete.png")->isVisible());
+
+        list->removeItem(1);
+        QCOMPARE(list->itemCount(), 2);
+        QCOMPARE(names(list), (QStringList{"a", "c"}));
+        QCOMPARE(list->sizeHint(), QSize(240, 72));
+        QCOMPARE(captionAt(list, 1), QString("1C c"));
+        QCOMPARE(captionAt(list, 2), QString("Создать новый профиль"));
+        QCOMPARE(rowAtIndex(list, 1)->pos(), QPoint(0, 24));
+
+        // The hover goes on from the removed row without trouble.
+        hover(list, QPoint(100, 12));
+        QTRY_COMPARE(actionIcon(list, ":/img/icon.delete.png")->pos(), QPoint(216, 0));
+        list->removeItem(0);
+        list->removeItem(0);
+        QCOMPARE(list->itemCount(), 0);
+        QCOMPARE(captionAt(list, 0), QString("Создать новый профиль"));
+        QCOMPARE(list->addItem(profile("d", "1", QString(), "h", "u")), 0);
+    }
+
+    void resizeMovesIconsOnly()
+    {
+        const QString name = QString("Profile_").repeated(8);
+        NiceList *list = makeList({name, "b"});
+        QVERIFY(QTest::qWaitForWindowExposed(list));
+        hover(list, QPoint(100, 36));
+        ClickableLabel *del = actionIcon(list, ":/img/icon.delete.png");
+        QTRY_VERIFY(del->isVisible());
+        const QString before = captionAt(list, 0);
+        QTest::ignoreMessage(QtDebugMsg, "QSize(300, 72)");
+        list->resize(300, 72);
+        QCOMPARE(del->pos(), QPoint(276, 24));
+        QCOMPARE(actionIcon(list, ":/img/icon.edit.png")->pos(), QPoint(252, 24));
+        QCOMPARE(captionAt(list, 0), before);
+    }
+
+    void noPasswordInDebugOutput()
+    {
+        static QStringList lines;
+        lines.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &msg) { lines << msg; });
+        const QString password = "Zq7-unique-pass";
+        NiceList list;
+        list.addItem(profile("", "0", "0", "h", "u", password));
+        list.addItem(profile("", "1", QString(), "h", "u", password));
+        list.addItem(profile(QString("Long_").repeated(20), "1", QString(), "h2", "u2", password));
+        list.addItem(QStringList{"", "0", "0", password, password});
+        QVERIFY(showList(&list));
+        hover(&list, QPoint(100, 36));
+        click(&list, QPoint(230, 36));
+        doubleClick(&list, QPoint(100, 12));
+        list.exportData();
+        qInstallMessageHandler(previous);
+        QVERIFY(lines.size() > 5);
+        for (const QString &line : lines)
+            QVERIFY2(!line.contains(password), qPrintable(line));
+    }
+
+    void exportEmpty()
+    {
+        NiceList list;
+        QCOMPARE(list.exportData(), QByteArray::fromHex("00000000"));
+        list.addItem(profile("a", "0", "0", "h", "u"));
+        list.removeItem(0);
+        QCOMPARE(list.exportData(), QByteArray::fromHex("00000000"));
+    }
+
+    void exportBytes()
+    {
+        NiceList list;
+        list.addItem(QStringList{QString(), "0", "1", "h", "u", ""});
+        list.addItem(QStringList{"", "1", QString(), "s", "v", "p"});
+        const QByteArray expected = QByteArray::fromHex("00000002"
+                                                        "00000006"
+                                                        "ffffffff"
+                                                        "00000002"
+                                                        "0030"
+                                                        "00000002"
+                                                        "0031"
+                                                        "00000002"
+                                                        "0068"
+                                                        "00000002"
+                                                        "0075"
+                                                        "00000000"
+                                                        "00000006"
+                                                        "00000000"
+                                                        "00000002"
+                                                        "0031"
+                                                        "ffffffff"
+                                                        "00000002"
+                                                        "0073"
+                                                        "00000002"
+                                                        "0076"
+                                                        "00000002"
+                                                        "0070");
+        QCOMPARE(list.exportData().toHex(), expected.toHex());
+    }
+};
+
+QTEST_MAIN(TestNiceList)
+#include "test_nicelist.moc"

@@ -1,0 +1,17 @@
+#pragma once
+
+class QWidget;
+
+// Puts a drop shadow under one widget: blur 9, black at alpha 160, 4 pixels
+// right and down. A second call replaces the first shadow.
+void applyShadow(QWidget *widget);
+
+// Rescales the point sizes of the fonts of `widget` and of all its descendants
+// by 96 / screen DPI, so that text keeps its 96-DPI pixel size on the
+// fixed-pixel forms. Pixel-sized fonts are left alone. Nothing remembers what
+// was scaled: every call multiplies again, so each widget is scaled once.
+void scaleFonts(QWidget *widget);
+
+// The factor scaleFonts uses for a screen of `dpi` dots per inch: 96 / dpi,
+// or 1 when the system reports no usable DPI (0 or less).
+float fontScaleFactor(int dpi);

@@ -1,0 +1,341 @@
+#include "nicelist.h"
+
+#include "clickablelabel.h"
+#include "globals.h"
+#include "nicelistitem.h"
+#include "nicelistpopup.h"
+#include "profilestream.h"
+
+#include <QCursor>
+#include <QDebug>
+#include <QMouseEvent>
+#include <QTimer>
+
+namespace {
+constexpr int L = UiMetrics::listRowHeight;
+constexpr int rowWidth = 240;
+// Fields of a profile record: name, kind, tariff, address, login, password.
+constexpr int recordSize = 6;
+} // namespace
+
+NiceList::NiceList(QWidget *parent) : QWidget(parent)
+{
+    mDragPopup = new NiceListPopup(this);
+    mDragTimer = new QTimer(this);
+    connect(mDragTimer, SIGNAL(timeout()), this, SLOT(onTimer()));
+    mDragTimer->setInterval(100);
+    mDragPopup->hide();
+
+    // Created before the icons, so that the icons lie above it; every profile
+    // row comes later and lies above the icons.
+    NiceListItem *newProfile = newRow(QStringList() << tr("Создать новый профиль"));
+    mItems.insert(0, newProfile);
+    relayout();
+    newProfile->show();
+
+    mDeleteIcon = newActionIcon(":/img/icon.delete.png", SLOT(onDeleteClicked()));
+    mEditIcon = newActionIcon(":/img/icon.edit.png", SLOT(onEditClicked()));
+}
+
+ClickableLabel *NiceList::newActionIcon(const QString &image, const char *slot)
+{
+    auto *icon = new ClickableLabel(this);
+    icon->setFixedSize(L, L);
+    icon->setPixmap(QPixmap(image));
+    icon->setScaledContents(true);
+    icon->hide();
+    icon->raise();
+    connect(icon, SIGNAL(clicked()), this, slot);
+    return icon;
+}
+
+NiceList::~NiceList()
+{
+    // The rows are Qt children and go with the list.
+    mItems.clear();
+}
+
+NiceListItem *NiceList::newRow(const QStringList &info)
+{
+    auto *row = new NiceListItem(info, this);
+    connect(row, SIGNAL(onHoverChanged(bool)), this, SLOT(onHoverChanged(bool)));
+    return row;
+}
+
+int NiceList::addItem(const QStringList &info, int index)
+{
+    qDebug() << "NiceList::addItem";
+    if (info.isEmpty())
+        return -1;
+    // A short record (an imported file can hold one) is no profile: every
+    // field below and every caption would read past its end.
+    if (info.size() < recordSize) {
+        qDebug() << "invalid conn info" << info.size();
+        return -1;
+    }
+    QStringList copy = info;
+    if (index >= 0) {
+        mItems.at(index)->setInfo(copy);
+        return index;
+    }
+    for (int i = 0; i < itemCount(); ++i) {
+        const QStringList &stored = mItems.at(i)->info();
+        if (stored.at(4) == copy.at(4) && stored.at(3) == copy.at(3)) {
+            if (copy.at(0).isEmpty())
+                copy[0] = stored.at(0);
+            mItems.at(i)->setInfo(copy);
+            return i;
+        }
+    }
+    const int i = itemCount();
+    NiceListItem *row = newRow(copy);
+    mItems.insert(i, row);
+    relayout();
+    row->show();
+    updateGeometry();
+    return i;
+}
+
+void NiceList::removeItem(int i)
+{
+    NiceListItem *row = mItems.at(i);
+    mItems.remove(i);
+    if (row == mHoveredItem)
+        mHoveredItem = nullptr;
+    delete row;
+    relayout();
+}
+
+int NiceList::itemCount() const
+{
+    return mItems.size() - 1;
+}
+
+const QStringList &NiceList::itemInfo(int i) const
+{
+    return mItems.at(i)->info();
+}
+
+QByteArray NiceList::exportData() const
+{
+    QList<ConnInfo> profiles;
+    for (int i = 0; i < itemCount(); ++i)
+        profiles.append(mItems.at(i)->info());
+    return writeProfileStream(profiles);
+}
+
+int NiceList::itemAtPos(const QPoint &pos, NiceListItem **row) const
+{
+    *row = nullptr;
+    QWidget *child = childAt(pos);
+    if (!child || child == this) {
+        qDebug() << "NiceList::itemAtPos"
+                 << "child";
+        return -1;
+    }
+    QWidget *parent = child->parentWidget();
+    if (parent == this) {
+        qDebug() << "NiceList::itemAtPos"
+                 << "parWidget == this";
+        return -1;
+    }
+    const int i = mItems.indexOf(static_cast<NiceListItem *>(parent));
+    if (i == -1)
+        return -1;
+    *row = mItems.at(i);
+    return i;
+}
+
+void NiceList::relayout()
+{
+    const int gap = mDragIndex < mHoverIndex ? mHoverIndex + 1 : mHoverIndex;
+    int y = 0;
+    for (int i = 0; i < mItems.size(); ++i) {
+        if (i == gap)
+            y += L;
+        if (i == mDragIndex)
+            continue;
+        mItems.at(i)->move(0, y);
+        y += L;
+    }
+    update();
+}
+
+QSize NiceList::sizeHint() const
+{
+    return QSize(rowWidth, mItems.size() * L);
+}
+
+void NiceList::onHoverChanged(bool hovered)
+{
+    qDebug() << "NiceList::onHoverChanged";
+    auto *row = qobject_cast<NiceListItem *>(sender());
+    const int i = mItems.indexOf(row);
+    if (!row || i == -1)
+        return;
+    if (!hovered || mDragIndex != -1 || i == mItems.size() - 1) {
+        clearHover();
+        return;
+    }
+    if (mHoveredItem != row) {
+        if (mHoveredItem)
+            mHoveredItem->updateText(false);
+        mHoveredItem = row;
+        mHoveredItem->updateText(true);
+    }
+    mEditIcon->move(width() - 2 * L, i * L);
+    mDeleteIcon->move(width() - L, i * L);
+    mEditIcon->show();
+    mDeleteIcon->show();
+}
+
+void NiceList::clearHover()
+{
+    if (mHoveredItem) {
+        mHoveredItem->updateText(false);
+        mHoveredItem = nullptr;
+    }
+    mEditIcon->hide();
+    mDeleteIcon->hide();
+}
+
+void NiceList::onDeleteClicked()
+{
+    qDebug() << "NiceList::onDeleteClicked";
+}
+
+void NiceList::onEditClicked()
+{
+    qDebug() << "NiceList::onEditClicked";
+}
+
+void NiceList::mousePressEvent(QMouseEvent *event)
+{
+    qDebug() << "NiceList::mousePressEvent";
+    NiceListItem *row = nullptr;
+    const int i = itemAtPos(event->pos(), &row);
+    if (i == -1)
+        return;
+    if (event->modifiers() == Qt::ShiftModifier) {
+        startDrag(i, row);
+        return;
+    }
+    actOnRow(i, event->x(), false);
+}
+
+void NiceList::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    qDebug() << "NiceList::mouseDoubleClickEvent";
+    NiceListItem *row = nullptr;
+    const int i = itemAtPos(event->pos(), &row);
+    if (i == -1)
+        return;
+    actOnRow(i, event->x(), true);
+}
+
+void NiceList::actOnRow(int i, int x, bool doubleClick)
+{
+    if (i == mItems.size() - 1) {
+        emit onNewProfile();
+        return;
+    }
+    // The zones are counted from the right edge: 0 delete, 1 edit, the rest
+    // is the row's body, which only a double click uses.
+    const int actId = (width() - x) / L;
+    qDebug() << "actId =" << actId;
+    if (actId <= 1)
+        emit onItemAction(mItems.at(i)->info(), i, actId);
+    else if (doubleClick)
+        emit onItemClick(mItems.at(i)->info(), i);
+}
+
+void NiceList::mouseReleaseEvent(QMouseEvent *)
+{
+    // Kept here: a release on the list does not reach the window below.
+}
+
+void NiceList::resizeEvent(QResizeEvent *event)
+{
+    qDebug() << event->size();
+    mEditIcon->move(event->size().width() - 2 * L, mEditIcon->y());
+    mDeleteIcon->move(event->size().width() - L, mDeleteIcon->y());
+}
+
+void NiceList::startDrag(int i, NiceListItem *row)
+{
+    if (i == mItems.size() - 1)
+        return;
+    mDragIndex = i;
+    mHoverIndex = i;
+    const QPoint g = mapToGlobal(row->pos());
+    mDragPopup->setPixmap(row->grab());
+    mDragPopup->updateGeometry();
+    mDragPopup->move(g);
+    mDragPopup->show();
+    mDragPopup->raise();
+    row->hide();
+    mDraggedRow = row;
+    // The popup keeps enter and leave events from the rows until the drop, so
+    // the hover ends here as a leave would end it.
+    clearHover();
+    relayout();
+    mDragTimer->start();
+}
+
+void NiceList::onTimer()
+{
+    const QPoint cursor = QCursor::pos();
+    const QPoint p = mapFromGlobal(cursor);
+    if (p.y() < 0) {
+        mHoverIndex = -1;
+    } else {
+        const int r = (p.y() + L / 2) / L;
+        mHoverIndex = r < itemCount() ? r : -1;
+    }
+    qDebug() << "HOVER =" << mHoverIndex;
+    relayout();
+    if (mDragPopup->isVisible()) {
+        if (mDragPopup->y() != cursor.y())
+            mDragPopup->move(mDragPopup->x(), cursor.y() - L / 2);
+    } else {
+        // The popup went away without its release (hidden by other means):
+        // the drag ends here without a move.
+        cancelDrag();
+    }
+}
+
+void NiceList::onPopupKeyReleased()
+{
+    qDebug() << "NiceList::onPopupKeyReleased";
+    qDebug() << mHoverIndex << mDragIndex;
+    mDragPopup->hide();
+    mDragTimer->stop();
+    if (mDragIndex == -1)
+        return;
+    if (mHoverIndex >= 0 && mHoverIndex != mDragIndex) {
+        // The rows between the two places shift by one towards the old place.
+        mItems.move(mDragIndex, mHoverIndex);
+        emit onRearranged(mDragIndex, mHoverIndex);
+    }
+    finishDrag();
+}
+
+void NiceList::cancelDrag()
+{
+    mDragTimer->stop();
+    if (mDragIndex == -1)
+        return;
+    qDebug() << "NiceList::cancelDrag" << mDragIndex;
+    finishDrag();
+}
+
+void NiceList::finishDrag()
+{
+    mDragIndex = -1;
+    mHoverIndex = -1;
+    relayout();
+    if (mDraggedRow) {
+        mDraggedRow->show();
+        mDraggedRow = nullptr;
+    }
+}

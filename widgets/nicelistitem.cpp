@@ -1,0 +1,103 @@
+#include "nicelistitem.h"
+
+#include "globals.h"
+
+#include <QDebug>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+
+namespace {
+constexpr int L = UiMetrics::listRowHeight;
+constexpr int rowWidth = 240;
+
+// Drops characters from the end until the caption plus margin fits into
+// width; an empty caption ends the loop even when it still does not fit.
+// Returns whether anything was dropped.
+bool shorten(QString &caption, const QFontMetrics &metrics, int margin, int width)
+{
+    bool dropped = false;
+    for (;;) {
+        const int t = metrics.horizontalAdvance(caption) + margin;
+        qDebug() << caption << width << t;
+        if (t <= width || caption.isEmpty())
+            break;
+        caption.chop(1);
+        dropped = true;
+    }
+    return dropped;
+}
+} // namespace
+
+NiceListItem::NiceListItem(const QStringList &info, QWidget *parent)
+    : QWidget(parent), mIconLabel(new QLabel), mTextLabel(new QLabel)
+{
+    mIconLabel->setFixedSize(L, L);
+    mIconLabel->setScaledContents(true);
+    mIconLabel->setStyleSheet("background-color:transparent;");
+    mTextLabel->setFixedHeight(L);
+    mTextLabel->setStyleSheet("background-color:transparent;");
+    setInfo(info);
+    auto *layout = new QHBoxLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(mIconLabel);
+    layout->addWidget(mTextLabel);
+    setLayout(layout);
+}
+
+void NiceListItem::setInfo(const QStringList &info)
+{
+    mInfo = info;
+    updateText(false);
+    QString icon;
+    if (info.size() == 1)
+        icon = ":/img/icon.add.png";
+    else if (info.value(1) == "1")
+        icon = ":/img/icon.srv.png";
+    else
+        icon = ":/img/icon.conntype.png";
+    mIconLabel->setPixmap(QPixmap(icon));
+}
+
+void NiceListItem::updateText(bool hovered)
+{
+    QString caption;
+    if (mInfo.size() == 1) {
+        caption = mInfo.at(0);
+    } else {
+        // value() keeps a short record from being read past its end.
+        QString name = mInfo.value(0);
+        if (name.isEmpty())
+            name = QString("%1@%2").arg(mInfo.value(4), mInfo.value(3));
+        const QString prefix = mInfo.value(1) == "0" ? "1C" : "SRV";
+        caption = QString("%1 %2").arg(prefix, name);
+    }
+    setToolTip(caption);
+
+    const QFontMetrics metrics(font());
+    const int width = parentWidget() ? parentWidget()->width() : this->width();
+    if (hovered) {
+        if (shorten(caption, metrics, 3 * L + 10, width))
+            caption = caption.trimmed() + "...";
+    } else if (metrics.horizontalAdvance(caption) + L > width) {
+        shorten(caption, metrics, L + 10, width);
+        caption = caption.trimmed() + "...";
+    }
+    mTextLabel->setText(caption);
+}
+
+QSize NiceListItem::sizeHint() const
+{
+    return QSize(rowWidth, L);
+}
+
+void NiceListItem::enterEvent(QEvent *)
+{
+    emit onHoverChanged(true);
+}
+
+void NiceListItem::leaveEvent(QEvent *)
+{
+    emit onHoverChanged(false);
+}

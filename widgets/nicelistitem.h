@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+class QLabel;
+
+// One row of the profile list: an icon and a caption, 240 x row height. A
+// profile row holds a six-string record; the new-profile row holds its caption
+// alone. The row paints nothing itself, so the list's action icons show
+// through its right end.
+class NiceListItem : public QWidget
+{
+    Q_OBJECT
+public:
+    NiceListItem(const QStringList &info, QWidget *parent);
+
+    void setInfo(const QStringList &info);
+    // Rebuilds the caption, shortened to the list's current width; a hovered
+    // row leaves room for the two action icons.
+    void updateText(bool hovered);
+    const QStringList &info() const { return mInfo; }
+
+    QSize sizeHint() const override;
+
+signals:
+    void onHoverChanged(bool hovered);
+
+protected:
+    void enterEvent(QEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    QLabel *mIconLabel;
+    QLabel *mTextLabel;
+    QStringList mInfo;
+};
