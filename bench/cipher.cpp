@@ -16,18 +16,8 @@ int main()
     QList<ConnInfo> profiles;
     QByteArray stream;
     while (stream.size() < 1024 * 1024) {
-        for (int i = 0; i < 100; ++i) {
-            const int n = profiles.size();
-            QString password;
-            for (int c = 0; c < 14; ++c)
-                password += alphabet.at(random.bounded(alphabet.size()));
-            profiles << ConnInfo{QStringLiteral("Офис %1").arg(n),
-                                 QString::number(n % 2),
-                                 n % 2 ? QString() : QStringLiteral("1"),
-                                 QStringLiteral("srv%1.korvelia.example:9991").arg(n % 400),
-                                 QStringLiteral("KORV%1\\user%2").arg(n % 17).arg(n),
-                                 password};
-        }
+        for (int i = 0; i < 100; ++i)
+            profiles << sampleProfile(profiles.size(), random, alphabet);
         stream = writeProfileStream(profiles);
     }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "profilestream.h"
+
 #include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QVector>
 #include <algorithm>
 
@@ -31,4 +34,19 @@ MedianPair medianPair(int runs, Subject subject, Floor floor)
         return double(times[times.size() / 2]);
     };
     return {median(subjectTimes), median(floorTimes)};
+}
+
+// Profile number n of a realistic list: names, both kinds, a few hundred
+// servers, a 14-character password drawn from the given characters.
+inline ConnInfo sampleProfile(int n, QRandomGenerator &random, const QString &passwordCharacters)
+{
+    QString password;
+    for (int c = 0; c < 14; ++c)
+        password += passwordCharacters.at(random.bounded(passwordCharacters.size()));
+    return ConnInfo{QStringLiteral("Офис %1").arg(n),
+                    QString::number(n % 2),
+                    n % 2 ? QString() : QStringLiteral("1"),
+                    QStringLiteral("srv%1.korvelia.example:9991").arg(n % 400),
+                    QStringLiteral("KORV%1\\user%2").arg(n % 17).arg(n),
+                    password};
 }

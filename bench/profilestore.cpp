@@ -13,17 +13,11 @@ int main()
 {
     QRandomGenerator random(1000);
     QList<ConnInfo> profiles;
-    for (int n = 0; n < 1000; ++n) {
-        QString password;
-        for (int c = 0; c < 14; ++c)
-            password += QChar(ushort('!' + random.bounded(94)));
-        profiles << ConnInfo{QStringLiteral("Офис %1").arg(n),
-                             QString::number(n % 2),
-                             n % 2 ? QString() : QStringLiteral("1"),
-                             QStringLiteral("srv%1.korvelia.example:9991").arg(n % 400),
-                             QStringLiteral("KORV%1\\user%2").arg(n % 17).arg(n),
-                             password};
-    }
+    QString printable;
+    for (ushort c = '!'; c < '!' + 94; ++c)
+        printable += QChar(c);
+    for (int n = 0; n < 1000; ++n)
+        profiles << sampleProfile(n, random, printable);
     const QVector<int> selected{3, 998};
 
     QList<ConnInfo> readBack;

@@ -2,6 +2,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QSharedMemory>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
 
@@ -100,6 +102,17 @@ class TestInstances : public QObject
     Q_OBJECT
 
 private slots:
+    // An instance ended by a signal never detaches: its block and the block's
+    // lock would stay in the kernel after the temporary folder has gone.
+    void cleanup()
+    {
+        QSharedMemory block(QStringLiteral("KORVELIA.runguard.key"));
+        if (block.attach())
+            block.detach(); // nobody holds it any more, so this removes it
+        // Creating takes the lock over; block and lock go with this object.
+        block.create(1);
+    }
+
     void secondStartWakesTheFirst()
     {
         Instance first;
@@ -152,6 +165,34 @@ private slots:
         QVERIFY(wakesUp(next));
         QVERIFY(wakesUp(next));
         QVERIFY(next.stop());
+    }
+
+    // No block can be made or found (the temporary folder is not a folder):
+    // the start says so and still goes on as an instance with its window.
+    void withoutMailboxStillStarts()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString notAFolder = dir.filePath(QStringLiteral("plain-file"));
+        QFile file(notAFolder);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+
+        Instance alone;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), notAFolder);
+        alone.process.setProcessEnvironment(environment);
+        QVERIFY(alone.start());
+        QElapsedTimer clock;
+        clock.start();
+        while (!alone.readErrors().contains("SingleApp error") && clock.elapsed() < 10000 &&
+               alone.process.state() == QProcess::Running)
+            alone.process.waitForReadyRead(100);
+        QVERIFY(alone.readErrors().contains("SingleApp error"));
+        // A later start would have ended by now.
+        QVERIFY(!alone.process.waitForFinished(1500));
+        QVERIFY(!alone.readErrors().contains("another instance of app is exists."));
+        QVERIFY(alone.stop());
     }
 };
 

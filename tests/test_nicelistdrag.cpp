@@ -186,7 +186,14 @@ private slots:
         // No action icons while a row is moving.
         QVERIFY(!del->isVisible());
         moveCursor(84);
-        QTRY_VERIFY(del->isVisible() == false);
+        waitForTick();
+        QVERIFY(!del->isVisible());
+        // A row that reports the mouse entering while a row is moving counts
+        // as a leave: the icons stay hidden.
+        NiceListItem *entered = rowAtIndex(mList, 0);
+        QVERIFY(entered);
+        QVERIFY(QMetaObject::invokeMethod(entered, "onHoverChanged", Q_ARG(bool, true)));
+        QVERIFY(!del->isVisible());
 
         moveCursor(20);
         waitForTick();

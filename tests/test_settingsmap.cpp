@@ -1,4 +1,5 @@
 // Reading Remote Desktop settings texts into a SettingsMap.
+#include "corefiles.h"
 #include "settingsmap.h"
 #include "utf16le.h"
 
@@ -141,8 +142,14 @@ private slots:
         QFETCH(QByteArray, data);
         const SettingsMap before{{"username:s:", "kept"}};
         SettingsMap map = before;
-        QVERIFY(!parseRdpSettings(data, map));
+        bool parsed = true;
+        {
+            MessageRecorder recorder;
+            parsed = parseRdpSettings(data, map);
+        }
+        QVERIFY(!parsed);
         QCOMPARE(map, before);
+        QVERIFY(MessageRecorder::messages().isEmpty());
     }
 
     // Any byte string: no crash, and every entry is a key with exactly two
