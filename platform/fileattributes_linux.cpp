@@ -1,0 +1,24 @@
+#include "fileattributes.h"
+
+#include <QFile>
+#include <QString>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+bool markSettingsFile(const std::u16string &path, std::uint32_t &error)
+{
+    const QByteArray name = QFile::encodeName(QString::fromStdU16String(path));
+    // Through a descriptor opened without following a link, so that a link
+    // planted at the path never has its target's mode changed.
+    const int fd = open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        error = std::uint32_t(errno);
+        return false;
+    }
+    const bool ok = fchmod(fd, S_IRUSR | S_IWUSR) == 0;
+    error = ok ? 0 : std::uint32_t(errno);
+    close(fd);
+    return ok;
+}
