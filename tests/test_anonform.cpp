@@ -15,7 +15,6 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QtTest>
-
 #include <functional>
 
 namespace {
@@ -83,7 +82,8 @@ QSize reportedDocumentSize()
     for (const QString &debugLine : qAsConst(sDebugLines)) {
         const QRegularExpressionMatch match = line.match(debugLine);
         if (match.hasMatch())
-            return QSize(qRound(match.captured(1).toDouble()), qRound(match.captured(2).toDouble()));
+            return QSize(qRound(match.captured(1).toDouble()),
+                         qRound(match.captured(2).toDouble()));
     }
     return QSize();
 }
@@ -146,8 +146,8 @@ public slots:
     void open(const QUrl &url) { opened << url; }
 };
 
-const QStringList clickedSchemes = {"http", "https", "mailto", "file", "qrc",
-                                    "smb",  "ms-settings", "javascript"};
+const QStringList clickedSchemes = {"http", "https", "mailto",      "file",
+                                    "qrc",  "smb",   "ms-settings", "javascript"};
 
 } // namespace
 
@@ -173,10 +173,7 @@ private slots:
         mSystem.opened.clear();
     }
 
-    void cleanup()
-    {
-        QCOMPARE(mSystem.opened, QList<QUrl>());
-    }
+    void cleanup() { QCOMPARE(mSystem.opened, QList<QUrl>()); }
 
     void cleanupTestCase()
     {
@@ -260,10 +257,9 @@ private slots:
             << repeated("<p>Строка объявления о работах на серверах.</p>", 120) << false << true;
         QTest::newRow("wide text")
             << "<table width=\"1500\"><tr><td>Широкая таблица</td></tr></table>" << true << false;
-        QTest::newRow("long and wide")
-            << "<table width=\"1500\"><tr><td>" + repeated("<p>Строка</p>", 120) +
-                   "</td></tr></table>"
-            << true << true;
+        QTest::newRow("long and wide") << "<table width=\"1500\"><tr><td>" +
+                                              repeated("<p>Строка</p>", 120) + "</td></tr></table>"
+                                       << true << true;
     }
 
     void sizing()

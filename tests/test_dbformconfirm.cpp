@@ -10,7 +10,6 @@
 #include <QScreen>
 #include <QTimer>
 #include <QtTest>
-
 #include <functional>
 
 namespace {
@@ -134,8 +133,10 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("isDefault");
-        QTest::newRow("btConfirm") << "btConfirm" << "Удалить" << true;
-        QTest::newRow("btCancel") << "btCancel" << "Отмена" << false;
+        QTest::newRow("btConfirm") << "btConfirm"
+                                   << "Удалить" << true;
+        QTest::newRow("btCancel") << "btCancel"
+                                  << "Отмена" << false;
     }
 
     void buttons()
