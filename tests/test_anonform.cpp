@@ -56,11 +56,11 @@ const QString buttonStyle = QStringLiteral(
     "padding-right: 25px; padding-top: 2px; padding-bottom: 2px;  }\n"
     "QPushButton:disabled { border-image: url(:/img/dbbutton.INACTIVE.png); }");
 
-QString repeated(const QString &piece, int times)
+QString repeated(const QString &block, int times)
 {
     QString text;
     for (int i = 0; i < times; ++i)
-        text += piece;
+        text += block;
     return text;
 }
 
