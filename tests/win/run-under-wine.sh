@@ -36,6 +36,8 @@ export KORVEL_DANGLING_LINK='C:\korvel-links\dangling (1)'
 export KORVEL_LINK_TO_FILE='C:\korvel-links\to-file (2)'
 export KORVEL_LINK_TARGET='C:\korvel-links\target.txt'
 
+# The server ends as soon as the last program has, not seconds later.
+"$server" -p0
 "$wine" "$program"
 rc=$?
 [ -e "$links/absent-target" ] && { echo "FAIL: a dangling link was followed"; rc=1; }
