@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <fcntl.h>
 #include <io.h>
 
@@ -25,7 +26,7 @@ int createPrivateFile(const std::u16string &path, std::uint32_t &error)
         return -1;
     }
     // Binary: the bytes go to the file exactly as written, no CR before LF.
-    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    const int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_WRONLY | _O_BINARY);
     if (fd < 0) {
         // The run-time library has no descriptor left for it.
         CloseHandle(handle);

@@ -7,6 +7,10 @@
 set -u
 wine=$1 server=$2 prefix=$3 program=$4
 state=$(dirname "$prefix")
+case "$prefix" in
+/*/wine/prefix) ;;
+*) echo "run-under-wine.sh: unexpected prefix $prefix"; exit 1 ;;
+esac
 
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEARCH=win64
 # No installers for add-ons the tests do not use, and no display.
