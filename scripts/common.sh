@@ -19,6 +19,8 @@ korvel_install() {
 
 build_packages=(cmake make g++ pkg-config qtbase5-dev qtbase5-dev-tools libssl-dev
                 fonts-dejavu-core ca-certificates)
+# The Windows platform files are cross-compiled and their test runs under Wine.
+test_packages=(g++-mingw-w64-x86-64-win32 wine64)
 
 korvel_build() {
     korvel_install "${build_packages[@]}" "$@"
