@@ -23,6 +23,14 @@ void scaleOne(QWidget *widget, float factor)
     widget->setFont(font);
 }
 
+bool within(const QWidget *widget, const QWidget *ancestor)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget())
+        if (w == ancestor)
+            return true;
+    return false;
+}
+
 } // namespace
 
 void applyShadow(QWidget *widget)
@@ -44,6 +52,11 @@ float fontScaleFactor(int dpi)
 
 void scaleFonts(QWidget *widget)
 {
+    scaleFonts(widget, nullptr);
+}
+
+void scaleFonts(QWidget *widget, const QWidget *leftOut)
+{
     if (sScaleFactor == 0.0f)
         sScaleFactor = fontScaleFactor(screenLogicalDpi());
     qDebug() << "scale =" << sScaleFactor;
@@ -55,5 +68,6 @@ void scaleFonts(QWidget *widget)
     scaleOne(widget, sScaleFactor);
     const QList<QWidget *> children = widget->findChildren<QWidget *>();
     for (QWidget *child : children)
-        scaleOne(child, sScaleFactor);
+        if (!leftOut || !within(child, leftOut))
+            scaleOne(child, sScaleFactor);
 }

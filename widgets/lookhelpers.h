@@ -12,6 +12,10 @@ void applyShadow(QWidget *widget);
 // was scaled: every call multiplies again, so each widget is scaled once.
 void scaleFonts(QWidget *widget);
 
+// The same, leaving out `leftOut` and its descendants: a child window that
+// has already scaled itself.
+void scaleFonts(QWidget *widget, const QWidget *leftOut);
+
 // The factor scaleFonts uses for a screen of `dpi` dots per inch: 96 / dpi,
 // or 1 when the system reports no usable DPI (0 or less).
 float fontScaleFactor(int dpi);
