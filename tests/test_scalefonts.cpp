@@ -5,7 +5,6 @@
 #include "nicewindow.h"
 #include "screendpi.h"
 
-#include <QDialog>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -268,30 +267,6 @@ private slots:
         QCOMPARE(window.font().pointSize(), currentCase()->tenTwice[0]);
         QCOMPARE(panel->font().pointSize(), 12);
         QCOMPARE(onPanel->font().pointSize(), 9);
-    }
-
-    void leftOutWindowKeepsItsFonts()
-    {
-        // A child window that scaled itself is not scaled a second time.
-        QWidget window;
-        window.setFont(pointFont(10));
-        auto *label = new QLabel(&window);
-        label->setFont(pointFont(10));
-        auto *panel = new QDialog(&window);
-        panel->setFont(pointFont(12));
-        auto *panelLabel = new QLabel(panel);
-        panelLabel->setFont(pointFont(9));
-        auto *deeper = new QLabel(new QWidget(panel));
-        deeper->setFont(pointFont(9));
-
-        QTest::ignoreMessage(QtDebugMsg, currentCase()->debugLine);
-        scaleFonts(&window, panel);
-        const int once = currentCase()->tenTwice[0];
-        QCOMPARE(window.font().pointSize(), once);
-        QCOMPARE(label->font().pointSize(), once);
-        QCOMPARE(panel->font().pointSize(), 12);
-        QCOMPARE(panelLabel->font().pointSize(), 9);
-        QCOMPARE(deeper->font().pointSize(), 9);
     }
 
     void dialogTitleStaysTenPointBold()

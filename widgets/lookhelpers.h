@@ -15,10 +15,6 @@ void applyShadow(QWidget *widget);
 // window calls it once on itself.
 void scaleFonts(QWidget *widget);
 
-// The same, leaving out `leftOut` and its descendants: a child window that
-// has already scaled itself.
-void scaleFonts(QWidget *widget, const QWidget *leftOut);
-
 // The factor scaleFonts uses for a screen of `dpi` dots per inch: 96 / dpi,
 // or 1 when the system reports no usable DPI (0 or less).
 float fontScaleFactor(int dpi);
