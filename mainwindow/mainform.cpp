@@ -13,11 +13,13 @@
 #include <QApplication>
 #include <QDebug>
 #include <QDesktopWidget>
+#include <QDir>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QSettings>
 
 namespace {
 const char wakeUpMessage[] = "KORVELIA.another.instance";
@@ -25,21 +27,28 @@ const char wakeUpMessage[] = "KORVELIA.another.instance";
 
 MainForm::MainForm(int argc, char **argv, QWidget *parent)
     : QWidget(parent, Qt::FramelessWindowHint), ui(new Ui_MainForm),
-      mManualsForm(new ManualsForm(this)), mDragPos(0, 0)
+      mManualsForm(new ManualsForm(this)), mDragPos(0, 0),
+      mIniPath(QDir::homePath() + QLatin1String("/korvelrdp.ini"))
 {
-    Q_UNUSED(argc);
-    Q_UNUSED(argv);
     ui->setupUi(this);
     setWindowTitle(QStringLiteral("Korvelia"));
     createTrayIcon();
+    disableConfigControls();
     setTariffLabelFont();
     connectEnterToConnect();
     applyShadows();
+    clearGroupsChanged();
     createTabs();
     updateWindowShape();
-
+    // One settings object for the stored tab, the address and the profiles.
+    QSettings settings(mIniPath, QSettings::IniFormat);
+    readConfigHost(settings);
+    readConfigOptions(argc, argv);
     move(centredOnDefaultScreen(size()));
     show();
+    startConfigRoad();
+    // The side panel, a window of its own, has scaled itself.
+    scaleFonts(this);
 }
 
 MainForm::~MainForm()

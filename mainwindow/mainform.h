@@ -2,15 +2,20 @@
 
 #include "settingsmap.h"
 
+#include <QByteArray>
 #include <QIcon>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPainterPath>
 #include <QPoint>
 #include <QStringList>
 #include <QSystemTrayIcon>
+#include <QVector>
 #include <QWidget>
 
 class ManualsForm;
 class PopUpWidget;
+class QSettings;
 class TabsWidget;
 class Ui_MainForm;
 
@@ -32,9 +37,22 @@ public:
 
 public slots:
     void ReceiveMessageFromOtherInstance(QStringList msgs);
+    // Reads a local configuration document ("--config"); mConfigLoaded tells
+    // whether it was read.
+    void setLocalCfgFile(QString path);
 
 private slots:
+    // The configuration road's end step: fallback, change flags, controls,
+    // announcement, version test, blink. Runs once per start.
+    void downloadEnded();
+    // One step of the download: 0 sends the request, 1 ends the road, 2 stays.
+    void downloadNext();
+    void downloadFinished(QNetworkReply *reply);
+    void downloadError(QNetworkReply::NetworkError code);
     bool parseDefRdpFile(QByteArray data, SettingsMap &outMap);
+    // Reads one document into the templates, texts, addresses and the side
+    // panel; true when it was read and has at least one group.
+    bool parseUrls(QByteArray data);
     void on_trayActivated(QSystemTrayIcon::ActivationReason reason);
 
 private:
@@ -42,23 +60,56 @@ private:
     ManualsForm *mManualsForm;
     // Press position while the window is dragged; (0, 0) when no button is held.
     QPoint mDragPos;
+    QNetworkAccessManager mNetManager;
+    // 0 not started, 1 request sent, 2 finished.
+    int mDownloadState = 0;
+    // Base address of the configuration, always ending in "/".
+    QString mHost;
+    SettingsMap mDefApp;
+    SettingsMap mDefRdp;
+    // mConfigData was read by parseUrls.
+    bool mConfigLoaded = false;
+    // The document last downloaded or read from a "--config" file.
+    QByteArray mConfigData;
+    QString mUrlPersona;
     QPainterPath mBorderPath;
     // The 1C page's tariff chooser, made on the first click of its label.
     PopUpWidget *mConnTypePopup = nullptr;
     QSystemTrayIcon *mTrayIcon = nullptr;
     TabsWidget *mTabs = nullptr;
+    QString mIniPath;
+    QString mVerMsg;
+    QString mVer;
+    // Shown once by the end step, then cleared.
+    QString mAnon;
+    // Per connection kind: its links changed with the last configuration.
+    QVector<bool> mGroupsChanged;
 
     void createTrayIcon();
     // Border path, window mask and the side panel's outline, for the fixed size.
     void updateWindowShape();
     QString makeRdpFileName(QString name);
     QString protectPassword(QString password);
+    // The three per-kind digests of a document's link groups.
+    QVector<QByteArray> genConfigHash(QByteArray data);
 
     // Construction steps.
     void setTariffLabelFont();
     void connectEnterToConnect();
     void applyShadows();
     void createTabs();
+    void disableConfigControls();
+    void clearGroupsChanged();
+    void readConfigHost(const QSettings &settings);
+    void readConfigOptions(int argc, char **argv);
+    void startConfigRoad();
+
+    // Parts of the end step.
+    void takeFreshConfig(QSettings &settings);
+    void fallBackToStoredConfig(QSettings &settings);
+    void enableConfigControls();
+    void showAnnouncement();
+    void testVersion();
 
     // The widgets whose returnPressed() clicks btConnect, in connection order.
     QList<QWidget *> enterSources() const;

@@ -46,6 +46,54 @@ QByteArray storedConfig(const QSettings &settings)
 }
 } // namespace
 
+void MainForm::disableConfigControls()
+{
+    // Without a configuration there is no template to connect with.
+    ui->btConnect->setEnabled(false);
+    ui->btConnect_2->setEnabled(false);
+    ui->scrollArea->setEnabled(false);
+    ui->labRightButton->setEnabled(false);
+}
+
+void MainForm::clearGroupsChanged()
+{
+    mGroupsChanged = QVector<bool>(3, false);
+}
+
+void MainForm::readConfigHost(const QSettings &settings)
+{
+    QString host = settings
+                       .value(QStringLiteral("host"),
+                              QString::fromUtf8(korvel_config::configBaseUrl))
+                       .toString();
+    if (!host.endsWith(QLatin1Char('/')))
+        host += QLatin1Char('/');
+    mHost = host;
+    qDebug() << "host" << mHost;
+}
+
+void MainForm::readConfigOptions(int argc, char **argv)
+{
+    // The last argument has no path after it. Paths are decoded as the file
+    // system encodes them, so a non-ASCII path opens as typed.
+    for (int i = 1; i <= argc - 2; ++i) {
+        if (qstrcmp(argv[i], "--config") == 0)
+            setLocalCfgFile(QFile::decodeName(argv[i + 1]));
+    }
+}
+
+void MainForm::startConfigRoad()
+{
+    if (mConfigLoaded) {
+        mDownloadState = 2;
+        downloadEnded();
+        return;
+    }
+    connect(&mNetManager, SIGNAL(finished(QNetworkReply *)), this,
+            SLOT(downloadFinished(QNetworkReply *)));
+    downloadNext();
+}
+
 void MainForm::setLocalCfgFile(QString path)
 {
     qDebug() << "MainForm::setLocalCfgFile";

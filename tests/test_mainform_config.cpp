@@ -346,6 +346,22 @@ private slots:
         QTRY_COMPARE(server.closedByClient, 1);
     }
 
+    // The window may go while its request is out: the reply goes with the
+    // network manager and nothing reaches the half-destroyed window.
+    void windowDestroyedDuringDownload()
+    {
+        HttpFixture server;
+        QVERIFY(server.start());
+        server.silent();
+        writeSettings({{"host", hostOf(server)}});
+        {
+            MainForm window(0, nullptr);
+            QTRY_COMPARE(server.requests.size(), 1);
+        }
+        QTRY_COMPARE(server.closedByClient, 1);
+        QVERIFY(storedCopy().isNull());
+    }
+
     // The default time-out is the one of the real program.
     void defaultTimeout()
     {
