@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr char envelopeVersion = 0x03;
 constexpr char flagCompressed = 0x01;
 
 // Unpacks what qCompress made (a 4-byte big-endian size, then a zlib stream)
@@ -47,8 +46,9 @@ bool boundedUncompress(const QByteArray &packed, qint64 limit, QByteArray &plain
 // unpacking stays bounded.
 bool openEnvelope(const QByteArray &bytes, QByteArray &plain)
 {
-    if (bytes.size() < 3 || bytes.at(0) != envelopeVersion)
+    if (bytes.size() < 3)
         return false;
+    // The cipher itself checks the version byte and warns about a wrong one.
     QByteArray sealed = bytes;
     const bool packed = sealed.at(1) & flagCompressed;
     sealed[1] = char(sealed.at(1) & ~flagCompressed);

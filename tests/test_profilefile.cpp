@@ -127,6 +127,13 @@ private slots:
         QVERIFY(read.isEmpty());
     }
 
+    void notAnEnvelopeWarns()
+    {
+        QTest::ignoreMessage(QtWarningMsg, "Invalid version or not a cyphertext.");
+        QList<ConnInfo> read;
+        QVERIFY(!readProfileFile(QByteArray("\x02\x01\x00\x00\x00\x00", 6), read));
+    }
+
     void tooLargeFileIsNotOpened()
     {
         QByteArray bytes = profileFileBytes(writeProfileStream(sampleProfiles(2)));
