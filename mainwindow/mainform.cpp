@@ -2,6 +2,7 @@
 
 #include "connectionfile.h"
 #include "passwordprotection.h"
+#include "ui_mainform.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -14,11 +15,11 @@ const char wakeUpMessage[] = "KORVELIA.another.instance";
 } // namespace
 
 MainForm::MainForm(int argc, char **argv, QWidget *parent)
-    : QWidget(parent, Qt::FramelessWindowHint)
+    : QWidget(parent, Qt::FramelessWindowHint), ui(new Ui_MainForm)
 {
     Q_UNUSED(argc);
     Q_UNUSED(argv);
-    setFixedSize(330, 392);
+    ui->setupUi(this);
     setWindowTitle(QStringLiteral("Korvelia"));
     createTrayIcon();
 
@@ -26,7 +27,10 @@ MainForm::MainForm(int argc, char **argv, QWidget *parent)
     show();
 }
 
-MainForm::~MainForm() = default;
+MainForm::~MainForm()
+{
+    delete ui;
+}
 
 QIcon applicationIcon()
 {

@@ -7,6 +7,8 @@
 #include <QSystemTrayIcon>
 #include <QWidget>
 
+class Ui_MainForm;
+
 // Top-left position that centres a window of the given size on the default
 // screen, with QRect::center's integer halves.
 QPoint centredOnDefaultScreen(const QSize &size);
@@ -31,6 +33,8 @@ private slots:
     void on_trayActivated(QSystemTrayIcon::ActivationReason reason);
 
 private:
+    Ui_MainForm *ui;
+
     void createTrayIcon();
     QString makeRdpFileName(QString name);
     QString protectPassword(QString password);
