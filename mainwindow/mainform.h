@@ -3,10 +3,15 @@
 #include "settingsmap.h"
 
 #include <QIcon>
+#include <QPainterPath>
+#include <QPoint>
 #include <QStringList>
 #include <QSystemTrayIcon>
 #include <QWidget>
 
+class ManualsForm;
+class PopUpWidget;
+class TabsWidget;
 class Ui_MainForm;
 
 // Top-left position that centres a window of the given size on the default
@@ -34,10 +39,37 @@ private slots:
 
 private:
     Ui_MainForm *ui;
+    ManualsForm *mManualsForm;
+    // Press position while the window is dragged; (0, 0) when no button is held.
+    QPoint mDragPos;
+    QPainterPath mBorderPath;
+    // The 1C page's tariff chooser, made on the first click of its label.
+    PopUpWidget *mConnTypePopup = nullptr;
+    QSystemTrayIcon *mTrayIcon = nullptr;
+    TabsWidget *mTabs = nullptr;
 
     void createTrayIcon();
+    // Border path, window mask and the side panel's outline, for the fixed size.
+    void updateWindowShape();
     QString makeRdpFileName(QString name);
     QString protectPassword(QString password);
 
-    QSystemTrayIcon *mTrayIcon = nullptr;
+    // Construction steps.
+    void setTariffLabelFont();
+    void connectEnterToConnect();
+    void applyShadows();
+    void createTabs();
+
+    // The widgets whose returnPressed() clicks btConnect, in connection order.
+    QList<QWidget *> enterSources() const;
+    void hideConnTypePopup();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 };
