@@ -35,6 +35,7 @@ MainForm::MainForm(int argc, char **argv, QWidget *parent)
     setTariffLabelFont();
     connectEnterToConnect();
     applyShadows();
+    mGroupsChanged = QVector<bool>(3, false);
     createTabs();
     updateWindowShape();
 
@@ -82,6 +83,7 @@ void MainForm::createTabs()
     mTabs = new TabsWidget(this);
     mTabs->move(0, UiMetrics::cornerSize);
     mTabs->show();
+    connect(mTabs, SIGNAL(currentIndexChanged(int)), this, SLOT(tabItemChanged(int)));
 }
 
 void MainForm::updateWindowShape()

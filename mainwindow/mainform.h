@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QStringList>
 #include <QSystemTrayIcon>
+#include <QVector>
 #include <QWidget>
 
 class ManualsForm;
@@ -34,6 +35,12 @@ public slots:
     void ReceiveMessageFromOtherInstance(QStringList msgs);
 
 private slots:
+    void on_labClose_clicked();
+    void on_labMinimize_clicked();
+    void on_labCabinet_clicked();
+    void on_labCabinet2_clicked();
+    void on_labRightButton_clicked();
+    void tabItemChanged(int index);
     bool parseDefRdpFile(QByteArray data, SettingsMap &outMap);
     void on_trayActivated(QSystemTrayIcon::ActivationReason reason);
 
@@ -42,11 +49,16 @@ private:
     ManualsForm *mManualsForm;
     // Press position while the window is dragged; (0, 0) when no button is held.
     QPoint mDragPos;
+    bool mPanelShown = false;
+    // The personal-account page ("urlPersona"); null until a configuration gives it.
+    QString mUrlPersona;
     QPainterPath mBorderPath;
     // The 1C page's tariff chooser, made on the first click of its label.
     PopUpWidget *mConnTypePopup = nullptr;
     QSystemTrayIcon *mTrayIcon = nullptr;
     TabsWidget *mTabs = nullptr;
+    // Per connection kind: its links changed with the last configuration.
+    QVector<bool> mGroupsChanged;
 
     void createTrayIcon();
     // Border path, window mask and the side panel's outline, for the fixed size.
