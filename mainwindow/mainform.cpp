@@ -91,6 +91,7 @@ void MainForm::createTabs()
     mTabs = new TabsWidget(this);
     mTabs->move(0, UiMetrics::cornerSize);
     mTabs->show();
+    connect(mTabs, SIGNAL(currentIndexChanged(int)), this, SLOT(tabItemChanged(int)));
 }
 
 void MainForm::updateWindowShape()

@@ -42,6 +42,11 @@ public slots:
     void setLocalCfgFile(QString path);
 
 private slots:
+    void on_labClose_clicked();
+    void on_labMinimize_clicked();
+    void on_labCabinet_clicked();
+    void on_labCabinet2_clicked();
+    void on_labRightButton_clicked();
     // The configuration road's end step: fallback, change flags, controls,
     // announcement, version test, blink. Runs once per start.
     void downloadEnded();
@@ -49,6 +54,7 @@ private slots:
     void downloadNext();
     void downloadFinished(QNetworkReply *reply);
     void downloadError(QNetworkReply::NetworkError code);
+    void tabItemChanged(int index);
     bool parseDefRdpFile(QByteArray data, SettingsMap &outMap);
     // Reads one document into the templates, texts, addresses and the side
     // panel; true when it was read and has at least one group.
@@ -71,6 +77,8 @@ private:
     bool mConfigLoaded = false;
     // The document last downloaded or read from a "--config" file.
     QByteArray mConfigData;
+    bool mPanelShown = false;
+    // The personal-account page ("urlPersona"); null until a configuration gives it.
     QString mUrlPersona;
     QPainterPath mBorderPath;
     // The 1C page's tariff chooser, made on the first click of its label.
