@@ -6,6 +6,7 @@
 #include "manualsform.h"
 #include "passwordprotection.h"
 #include "popupwidget.h"
+#include "settingsfile.h"
 #include "tabswidget.h"
 #include "ui_mainform.h"
 #include "windowshape.h"
@@ -13,13 +14,11 @@
 #include <QApplication>
 #include <QDebug>
 #include <QDesktopWidget>
-#include <QDir>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
-#include <QSettings>
 
 namespace {
 const char wakeUpMessage[] = "KORVELIA.another.instance";
@@ -27,8 +26,7 @@ const char wakeUpMessage[] = "KORVELIA.another.instance";
 
 MainForm::MainForm(int argc, char **argv, QWidget *parent)
     : QWidget(parent, Qt::FramelessWindowHint), ui(new Ui_MainForm),
-      mManualsForm(new ManualsForm(this)), mDragPos(0, 0),
-      mIniPath(QDir::homePath() + QLatin1String("/korvelrdp.ini"))
+      mManualsForm(new ManualsForm(this)), mDragPos(0, 0), mIniPath(settingsFilePath())
 {
     ui->setupUi(this);
     setWindowTitle(QStringLiteral("Korvelia"));
@@ -40,9 +38,13 @@ MainForm::MainForm(int argc, char **argv, QWidget *parent)
     clearGroupsChanged();
     createTabs();
     updateWindowShape();
-    // One settings object for the stored tab, the address and the profiles.
-    QSettings settings(mIniPath, QSettings::IniFormat);
+    // One settings object for the stored tab, the configuration address and
+    // the profile store; it writes the file when the constructor ends.
+    SettingsFile settings(mIniPath);
+    restoreTabIndex(&settings);
     readConfigHost(settings);
+    resetConnType();
+    loadSettings(&settings);
     readConfigOptions(argc, argv);
     move(centredOnDefaultScreen(size()));
     show();
@@ -53,6 +55,7 @@ MainForm::MainForm(int argc, char **argv, QWidget *parent)
 
 MainForm::~MainForm()
 {
+    hideSettingsFile();
     delete mManualsForm;
     delete ui;
 }
