@@ -1,10 +1,9 @@
 // The configuration road of the main window: a "--config" file or one
 // download, the fallback to the stored or built-in copy, and the end step.
-#include "mainform.h"
-
 #include "anonform.h"
 #include "configrequest.h"
 #include "korvel_config.h"
+#include "mainform.h"
 #include "manualsform.h"
 #include "remoteconfig.h"
 #include "replysizelimit.h"
@@ -63,10 +62,9 @@ void MainForm::clearGroupsChanged()
 
 void MainForm::readConfigHost(const QSettings &settings)
 {
-    QString host = settings
-                       .value(QStringLiteral("host"),
-                              QString::fromUtf8(korvel_config::configBaseUrl))
-                       .toString();
+    QString host =
+        settings.value(QStringLiteral("host"), QString::fromUtf8(korvel_config::configBaseUrl))
+            .toString();
     if (!host.endsWith(QLatin1Char('/')))
         host += QLatin1Char('/');
     mHost = host;
@@ -235,7 +233,8 @@ void MainForm::testVersion()
     // Any other text asks for the update, an older or differently written one too.
     if (mVer.compare(QLatin1String(korvel_config::appVersion), Qt::CaseSensitive) == 0)
         return;
-    AnonForm::showHtml(this, mVerMsg.isEmpty()
-                                 ? tr("<h1>Требуется обновление</h1><hr /><p>Обновите программу.</p>")
-                                 : mVerMsg);
+    AnonForm::showHtml(this,
+                       mVerMsg.isEmpty()
+                           ? tr("<h1>Требуется обновление</h1><hr /><p>Обновите программу.</p>")
+                           : mVerMsg);
 }

@@ -95,7 +95,8 @@ QByteArray namedDocument(const QString &name)
         return documentOf(builtIn);
     if (name == QLatin1String("persona")) {
         QJsonObject other = builtIn;
-        other.insert(QStringLiteral("urlPersona"), QStringLiteral("https://served.korvelia.example/"));
+        other.insert(QStringLiteral("urlPersona"),
+                     QStringLiteral("https://served.korvelia.example/"));
         return documentOf(other);
     }
     if (name == QLatin1String("stored-newer")) {
@@ -259,15 +260,15 @@ private slots:
         // The redirect names a real document on the same server: not followed.
         QTest::newRow("redirect") << 302 << QByteArray() << QByteArray("Location")
                                   << QByteArray("/dovave/config2.json") << false << QString();
-        QTest::newRow("empty 200") << 200 << QByteArray() << QByteArray() << QByteArray()
-                                   << false << QString();
+        QTest::newRow("empty 200")
+            << 200 << QByteArray() << QByteArray() << QByteArray() << false << QString();
         QTest::newRow("not JSON") << 200 << QByteArray("<html>busy</html>") << QByteArray()
                                   << QByteArray() << false << "^FAILED load JSON";
-        QTest::newRow("array root") << 200 << QByteArray("[1, 2]") << QByteArray()
-                                    << QByteArray() << false << "^FAILED load JSON";
-        QTest::newRow("no templates") << 200 << QByteArray(R"({"groups": [{"items": ["a"]}]})")
-                                      << QByteArray() << QByteArray() << false
-                                      << "^FAILED load defApp";
+        QTest::newRow("array root") << 200 << QByteArray("[1, 2]") << QByteArray() << QByteArray()
+                                    << false << "^FAILED load JSON";
+        QTest::newRow("no templates")
+            << 200 << QByteArray(R"({"groups": [{"items": ["a"]}]})") << QByteArray()
+            << QByteArray() << false << "^FAILED load defApp";
     }
 
     void failedDownloadUsesStoredCopy()
@@ -427,7 +428,8 @@ private slots:
         server.useTls(QSslCertificate(&certFile), QSslKey(&keyFile, QSsl::Rsa));
         QVERIFY(server.start());
         server.answer(200, namedDocument(QStringLiteral("stored-newer")));
-        writeSettings({{"host", QStringLiteral("https://127.0.0.1:%1/dovave/").arg(server.serverPort())}});
+        writeSettings(
+            {{"host", QStringLiteral("https://127.0.0.1:%1/dovave/").arg(server.serverPort())}});
         MessageRecorder messages;
         QTest::ignoreMessage(QtDebugMsg, "MainForm::downloadError");
         QTest::ignoreMessage(QtDebugMsg, "HTTP STATUS = 0");
@@ -448,13 +450,22 @@ private slots:
         QTest::addColumn<QString>("shown");
         const QString fallback = QStringLiteral("Требуется обновление\n\nОбновите программу.");
         QTest::newRow("same") << true << builtInVersion << "<p>NEW</p>" << QString();
-        QTest::newRow("newer with text") << true << "2.1.45.22" << "<p>NEW</p>" << "NEW";
-        QTest::newRow("newer without text") << true << "2.1.46.0" << "" << fallback;
-        QTest::newRow("older") << true << "2.1.45.20" << "" << fallback;
-        QTest::newRow("leading zero") << true << "2.01.45.21" << "" << fallback;
-        QTest::newRow("trailing blank") << true << "2.1.45.21 " << "<b>B</b>" << "B";
-        QTest::newRow("empty") << true << "" << "" << fallback;
-        QTest::newRow("missing") << false << "" << "" << fallback;
+        QTest::newRow("newer with text") << true << "2.1.45.22"
+                                         << "<p>NEW</p>"
+                                         << "NEW";
+        QTest::newRow("newer without text") << true << "2.1.46.0"
+                                            << "" << fallback;
+        QTest::newRow("older") << true << "2.1.45.20"
+                               << "" << fallback;
+        QTest::newRow("leading zero") << true << "2.01.45.21"
+                                      << "" << fallback;
+        QTest::newRow("trailing blank") << true << "2.1.45.21 "
+                                        << "<b>B</b>"
+                                        << "B";
+        QTest::newRow("empty") << true << ""
+                               << "" << fallback;
+        QTest::newRow("missing") << false << ""
+                                 << "" << fallback;
     }
 
     void updateMessage()
@@ -517,13 +528,13 @@ private slots:
         QTest::newRow("twice") << QStringList{"--config", "A", "--config", "B"} << 2 << false
                                << "B";
         QTest::newRow("last") << QStringList{"A", "--config"} << 0 << true << "served";
-        QTest::newRow("config config path") << QStringList{"--config", "--config", "A"} << 2
-                                            << false << "A";
-        QTest::newRow("missing file") << QStringList{"--config", "MISSING"} << 1 << true
-                                      << "served";
+        QTest::newRow("config config path")
+            << QStringList{"--config", "--config", "A"} << 2 << false << "A";
+        QTest::newRow("missing file")
+            << QStringList{"--config", "MISSING"} << 1 << true << "served";
         QTest::newRow("junk file") << QStringList{"--config", "JUNK"} << 1 << true << "served";
-        QTest::newRow("good then junk") << QStringList{"--config", "A", "--config", "JUNK"} << 2
-                                        << true << "served";
+        QTest::newRow("good then junk")
+            << QStringList{"--config", "A", "--config", "JUNK"} << 2 << true << "served";
         QTest::newRow("other case") << QStringList{"--Config", "A"} << 0 << true << "served";
         QTest::newRow("cyrillic path") << QStringList{"--config", "CYR"} << 1 << false << "CYR";
     }
@@ -581,7 +592,8 @@ private slots:
         QJsonArray groups = second.value(QStringLiteral("groups")).toArray();
         QJsonObject group0 = groups.at(0).toObject();
         group0.insert(QStringLiteral("items"), QJsonArray{QStringLiteral("Вторая ссылка")});
-        group0.insert(QStringLiteral("urls"), QJsonArray{QStringLiteral("https://second.example/")});
+        group0.insert(QStringLiteral("urls"),
+                      QJsonArray{QStringLiteral("https://second.example/")});
         groups.replace(0, group0);
         second.insert(QStringLiteral("groups"), groups);
         const QString a = dir.filePath("a.json"), b = dir.filePath("b.json");
@@ -649,10 +661,14 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("used");
-        QTest::newRow("with slash") << "/dovave/" << "/dovave/";
-        QTest::newRow("without slash") << "/dovave" << "/dovave/";
-        QTest::newRow("root without slash") << "" << "/";
-        QTest::newRow("deeper") << "/a/b/" << "/a/b/";
+        QTest::newRow("with slash") << "/dovave/"
+                                    << "/dovave/";
+        QTest::newRow("without slash") << "/dovave"
+                                       << "/dovave/";
+        QTest::newRow("root without slash") << ""
+                                            << "/";
+        QTest::newRow("deeper") << "/a/b/"
+                                << "/a/b/";
     }
 
     void hostAddress()

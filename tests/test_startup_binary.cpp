@@ -90,7 +90,8 @@ private slots:
     void freshHomeWithoutServer()
     {
         Start program;
-        program.writeIni({{"host", QStringLiteral("http://127.0.0.1:%1/dovave/").arg(closedPort())}});
+        program.writeIni(
+            {{"host", QStringLiteral("http://127.0.0.1:%1/dovave/").arg(closedPort())}});
         QVERIFY(program.start());
         QVERIFY2(program.waitForEndStep(15000) >= 0, program.output.constData());
         QCOMPARE(program.storedCopy(), builtInBytes());
@@ -134,7 +135,8 @@ private slots:
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Конфигурация")));
         const QString path = dir.filePath(QStringLiteral("Конфигурация/файл настроек.json"));
         QJsonObject document = builtInObject();
-        document.insert(QStringLiteral("urlPersona"), QStringLiteral("https://file.korvelia.example/"));
+        document.insert(QStringLiteral("urlPersona"),
+                        QStringLiteral("https://file.korvelia.example/"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(documentOf(document));
