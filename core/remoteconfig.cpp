@@ -1,5 +1,6 @@
 #include "remoteconfig.h"
 
+#include "base64.h"
 #include "globals.h"
 
 #include <QCryptographicHash>
@@ -30,18 +31,17 @@ bool parseRoot(const QByteArray &data, QJsonObject &root)
 
 QByteArray base64Field(const QJsonObject &root, const QString &key)
 {
-    // The default mode skips every character outside the alphabet.
-    return QByteArray::fromBase64(root.value(key).toString().toUtf8());
+    return decodeBase64Skipping(root.value(key).toString());
 }
 
 QString htmlField(const QJsonObject &root, const QString &key)
 {
     const QByteArray bytes = base64Field(root, key);
-    const int end = bytes.indexOf('\0');
-    return QString::fromUtf8(bytes.constData(), end < 0 ? bytes.size() : end);
+    return QString::fromUtf8(bytes.constData(), int(qstrnlen(bytes.constData(), bytes.size())));
 }
 
-// Reads one template; target is set when the settings reader replaced the map.
+// Reads one template. The settings reader leaves its map alone for a text of
+// two bytes or fewer and replaces it otherwise; target follows suit.
 bool readTemplate(const QJsonObject &root, const QString &key, std::optional<SettingsMap> &target)
 {
     const QByteArray text = base64Field(root, key);
@@ -52,19 +52,29 @@ bool readTemplate(const QJsonObject &root, const QString &key, std::optional<Set
     return read;
 }
 
-// The kind of a group's "connType", or -1 when it names none.
+// The kind of a group's "connType"; kind 0, with its debug line, when it names
+// none of the three.
 int kindOf(const QJsonObject &group)
 {
-    return connTypeKeys.indexOf(group.value(QLatin1String("connType")).toString());
-}
-
-int shownKindOf(const QJsonObject &group)
-{
-    const int kind = kindOf(group);
+    const int kind = connTypeKeys.indexOf(group.value(QLatin1String("connType")).toString());
     if (kind >= 0 && kind < 3)
         return kind;
     qDebug() << "DEFAULT connType used";
     return 0;
+}
+
+// One shown group with the first count of its links.
+LinkGroup readGroup(const QJsonObject &object, const QJsonArray &items, int count)
+{
+    const QJsonArray urls = object.value(QLatin1String("urls")).toArray();
+    LinkGroup group;
+    for (int i = 0; i < count; ++i) {
+        group.urls << urls.at(i).toString();
+        group.titles << items.at(i).toString();
+    }
+    group.kind = kindOf(object);
+    group.name = object.value(QLatin1String("name")).toString();
+    return group;
 }
 
 // The shown groups of "groups", at most maxRemoteConfigLinks links in all.
@@ -76,19 +86,10 @@ QVector<LinkGroup> readGroups(const QJsonArray &elements)
     for (const QJsonValue &element : elements) {
         const QJsonObject object = element.toObject();
         const QJsonArray items = object.value(QLatin1String("items")).toArray();
-        const QJsonArray urls = object.value(QLatin1String("urls")).toArray();
         const int count = qMin(items.size(), room);
         dropped = dropped || count < items.size();
-        if (count == 0)
-            continue;
-        LinkGroup group;
-        for (int i = 0; i < count; ++i) {
-            group.urls << urls.at(i).toString();
-            group.titles << items.at(i).toString();
-        }
-        group.kind = shownKindOf(object);
-        group.name = object.value(QLatin1String("name")).toString();
-        groups << group;
+        if (count > 0)
+            groups << readGroup(object, items, count);
         room -= count;
     }
     if (dropped)
@@ -167,7 +168,7 @@ QVector<QByteArray> remoteConfigDigests(const QByteArray &data)
     const QJsonArray elements = root.value(QLatin1String("groups")).toArray();
     for (const QJsonValue &element : elements) {
         const QJsonObject group = element.toObject();
-        addGroupToDigest(group, hashes[shownKindOf(group)]);
+        addGroupToDigest(group, hashes[kindOf(group)]);
     }
     for (int k = 0; k < 3; ++k)
         digests[k] = hashes[k].result();

@@ -87,22 +87,26 @@ struct RemoteConfig
     // The reading's result: Complete with at least one element in "groups".
     bool isRead() const { return stage == Complete && groupElements > 0; }
 
-    // Moves what the reading took of the templates into the caller's: each
+    // Copies what the reading took of the templates into the caller's: each
     // one that is set replaces the caller's, the others are left alone.
     void applyTemplates(SettingsMap &app, SettingsMap &rdp) const;
 };
 
-// Reads one document. Writes the debug lines of the reading, in this order:
-// "MainForm::parseUrls"; on failure "FAILED load JSON" with the parser's
-// error text and offset, "FAILED load defApp" or "FAILED load defRdp"; the
-// settings reader's own lines for each template it reads; "DEFAULT connType
-// used" for each shown group whose "connType" is not in connTypeKeys. Nothing
-// read from the document is logged.
+// Reads one document. Writes every debug line of the reading itself, in this
+// order: "MainForm::parseUrls" (so the caller writes none of its own); for
+// data that is not empty but unreadable "FAILED load JSON" with the parser's
+// error text (quoted) and offset; for each template it gets to, the settings
+// reader's lines ("UTF-8" or "UTF-16", "RDP file were parsed" and the count,
+// none for a text of two bytes or fewer) and, when it gave no entry, "FAILED
+// load defApp" or "FAILED load defRdp"; "DEFAULT connType used" for each
+// shown group whose "connType" is not in connTypeKeys; "links dropped beyond"
+// once when the bound cut links. Nothing read from the document is logged.
 //
 // A caller reproduces the reading's effects by applyTemplates, then, only
 // when the stage is Complete: ver, anon, verMsg, the site address, the
 // personal-account address, clearing the side panel's rows, one addGroup per
 // element of groups, and the rebuild of the rows. Its result is isRead().
+// Empty data is Unread without "FAILED load JSON".
 RemoteConfig readRemoteConfig(const QByteArray &data);
 
 // The change digests of a document: three raw 16-byte MD5 digests, index =

@@ -15,14 +15,13 @@
 #include <QScreen>
 #include <QTimer>
 #include <QtTest>
-
 #include <functional>
 
 namespace {
 
-const QString fieldStyle = QStringLiteral(
-    "QLineEdit { border-image: url(:/img/bg.input.long.png);  padding-left: 10px; "
-    "padding-right: 10px; padding-top: 2px; padding-bottom: 2px; }");
+const QString fieldStyle =
+    QStringLiteral("QLineEdit { border-image: url(:/img/bg.input.long.png);  padding-left: 10px; "
+                   "padding-right: 10px; padding-top: 2px; padding-bottom: 2px; }");
 const QString buttonStyle = QStringLiteral(
     "QPushButton { border-image: url(:/img/dbbutton.NORMAL.png); padding-left: 25px; "
     "padding-right: 25px; padding-top: 2px; padding-bottom: 2px;  }\n"
@@ -135,19 +134,19 @@ private slots:
         QCOMPARE(meta.className(), "DbInput");
         QCOMPARE(meta.superClass(), &QDialog::staticMetaObject);
         const QList<QByteArray> expected = {"hidePopup()",
-                                         "onTarifChanged(int)",
-                                         "onUslugaChanged(int)",
-                                         "on_labConnType2_clicked()",
-                                         "on_btCancel_clicked()",
-                                         "on_btConfirm_clicked()",
-                                         "on_edName_textChanged(QString)",
-                                         "on_edHost_textChanged(QString)",
-                                         "on_edPass_textChanged(QString)",
-                                         "on_edLogin_textChanged(QString)",
-                                         "on_chStd1_2_clicked()",
-                                         "on_chStd2_2_clicked()",
-                                         "on_chCom1_2_clicked()",
-                                         "on_chCom2_2_clicked()"};
+                                            "onTarifChanged(int)",
+                                            "onUslugaChanged(int)",
+                                            "on_labConnType2_clicked()",
+                                            "on_btCancel_clicked()",
+                                            "on_btConfirm_clicked()",
+                                            "on_edName_textChanged(QString)",
+                                            "on_edHost_textChanged(QString)",
+                                            "on_edPass_textChanged(QString)",
+                                            "on_edLogin_textChanged(QString)",
+                                            "on_chStd1_2_clicked()",
+                                            "on_chStd2_2_clicked()",
+                                            "on_chCom1_2_clicked()",
+                                            "on_chCom2_2_clicked()"};
         QCOMPARE(meta.methodCount() - meta.methodOffset(), expected.size());
         for (int i = 0; i < expected.size(); ++i) {
             const QMetaMethod method = meta.method(meta.methodOffset() + i);
@@ -174,8 +173,9 @@ private slots:
             }
         }
         // Cut corner and centre of the offscreen 800 x 600 screen.
-        QCOMPARE(dialog.mask(), QRegion(QPolygon({{0, 0}, {348, 0}, {360, 12}, {360, 360}, {0, 360}}),
-                                        Qt::OddEvenFill));
+        QCOMPARE(dialog.mask(),
+                 QRegion(QPolygon({{0, 0}, {348, 0}, {360, 12}, {360, 360}, {0, 360}}),
+                         Qt::OddEvenFill));
         QCOMPARE(dialog.pos(), QPoint(799 / 2 - 359 / 2, 599 / 2 - 359 / 2));
     }
 
@@ -240,8 +240,7 @@ private slots:
             QCOMPARE(line->styleSheet(), fieldStyle);
             QCOMPARE(line->minimumSize(), QSize(0, 24));
             QCOMPARE(line->maximumSize(), QSize(16777215, 24));
-            QCOMPARE(line->echoMode(),
-                     name == "edPass" ? QLineEdit::Password : QLineEdit::Normal);
+            QCOMPARE(line->echoMode(), name == "edPass" ? QLineEdit::Password : QLineEdit::Normal);
             QVERIFY(line->placeholderText().isEmpty());
             QVERIFY(line->toolTip().isEmpty());
             QCOMPARE(line->maxLength(), 32767);
@@ -279,26 +278,29 @@ private slots:
         QTest::addColumn<QStringList>("items");
 
         const QString dialogLayout = QStringLiteral("verticalLayout_8");
-        QTest::newRow("verticalLayout_3") << "verticalLayout_3" << dialogLayout << 0
-                                          << QStringList{"label", "edName"};
+        QTest::newRow("verticalLayout_3")
+            << "verticalLayout_3" << dialogLayout << 0 << QStringList{"label", "edName"};
         QTest::newRow("verticalLayout_7")
-            << "verticalLayout_7" << "horizontalLayout_2" << 0
+            << "verticalLayout_7"
+            << "horizontalLayout_2" << 0
             << QStringList{"label_7", "horizontalLayout_6", "horizontalLayout_7", "spacer"};
-        QTest::newRow("horizontalLayout_6") << "horizontalLayout_6" << "verticalLayout_7" << 0
-                                            << QStringList{"chStd1_2", "chStd2_2"};
-        QTest::newRow("horizontalLayout_7") << "horizontalLayout_7" << "verticalLayout_7" << 0
-                                            << QStringList{"chCom1_2", "chCom2_2"};
-        QTest::newRow("verticalLayout_5") << "verticalLayout_5" << "horizontalLayout_2" << 6
-                                          << QStringList{"label_5", "labConnType2", "spacer"};
-        QTest::newRow("verticalLayout") << "verticalLayout" << dialogLayout << 0
-                                        << QStringList{"label_2", "edHost"};
-        QTest::newRow("verticalLayout_2") << "verticalLayout_2" << dialogLayout << 0
-                                          << QStringList{"label_3", "edLogin"};
-        QTest::newRow("verticalLayout_4") << "verticalLayout_4" << dialogLayout << 0
-                                          << QStringList{"label_4", "edPass"};
-        QTest::newRow("horizontalLayout")
-            << "horizontalLayout" << dialogLayout << -2
-            << QStringList{"btConfirm", "spacer", "btCancel"};
+        QTest::newRow("horizontalLayout_6")
+            << "horizontalLayout_6"
+            << "verticalLayout_7" << 0 << QStringList{"chStd1_2", "chStd2_2"};
+        QTest::newRow("horizontalLayout_7")
+            << "horizontalLayout_7"
+            << "verticalLayout_7" << 0 << QStringList{"chCom1_2", "chCom2_2"};
+        QTest::newRow("verticalLayout_5")
+            << "verticalLayout_5"
+            << "horizontalLayout_2" << 6 << QStringList{"label_5", "labConnType2", "spacer"};
+        QTest::newRow("verticalLayout")
+            << "verticalLayout" << dialogLayout << 0 << QStringList{"label_2", "edHost"};
+        QTest::newRow("verticalLayout_2")
+            << "verticalLayout_2" << dialogLayout << 0 << QStringList{"label_3", "edLogin"};
+        QTest::newRow("verticalLayout_4")
+            << "verticalLayout_4" << dialogLayout << 0 << QStringList{"label_4", "edPass"};
+        QTest::newRow("horizontalLayout") << "horizontalLayout" << dialogLayout << -2
+                                          << QStringList{"btConfirm", "spacer", "btCancel"};
     }
 
     void layouts()
@@ -315,9 +317,9 @@ private slots:
         QStringList topItems;
         for (int i = 0; i < top->count(); ++i)
             topItems << top->itemAt(i)->layout()->objectName();
-        QCOMPARE(topItems, (QStringList{"verticalLayout_3", "horizontalLayout_2", "verticalLayout",
-                                        "verticalLayout_2", "verticalLayout_4",
-                                        "horizontalLayout"}));
+        QCOMPARE(topItems,
+                 (QStringList{"verticalLayout_3", "horizontalLayout_2", "verticalLayout",
+                              "verticalLayout_2", "verticalLayout_4", "horizontalLayout"}));
 
         auto *layout = dialog.findChild<QLayout *>(name);
         QVERIFY(layout);
@@ -349,7 +351,7 @@ private slots:
     void shadows()
     {
         DbInput dialog;
-        const QStringList shadowed = {"labConnType2", "edName", "edHost", "edPass",
+        const QStringList shadowed = {"labConnType2", "edName",   "edHost",   "edPass",
                                       "edLogin",      "btCancel", "btConfirm"};
         for (QWidget *widget : dialog.findChildren<QWidget *>()) {
             auto *effect = qobject_cast<QGraphicsDropShadowEffect *>(widget->graphicsEffect());
@@ -412,48 +414,52 @@ private slots:
             << R"("Сервер" "1" <null> "srv.korvelia.example" "admin" "pw")"
             << "СТАНДАРТ" << false << true;
         // The stored tariff of a server profile is not taken, and none goes back.
-        QTest::newRow("server with a tariff")
-            << ConnInfo{"Сервер", "1", "1", "srv", "admin", "pw"}
-            << R"("Сервер" "1" <null> "srv" "admin" "pw")" << "СТАНДАРТ" << false << true;
+        QTest::newRow("server with a tariff") << ConnInfo{"Сервер", "1", "1", "srv", "admin", "pw"}
+                                              << R"("Сервер" "1" <null> "srv" "admin" "pw")"
+                                              << "СТАНДАРТ" << false << true;
         QTest::newRow("blanks trimmed, password too")
             << ConnInfo{"  Офис ", "0", "1", " host:1 ", "\tuser  ", " pass word "}
-            << R"("Офис" "0" "1" "host:1" "user" "pass word")" << "КОМФОРТ" << true << false;
+            << R"("Офис" "0" "1" "host:1" "user" "pass word")"
+            << "КОМФОРТ" << true << false;
         QTest::newRow("empty login and password")
-            << ConnInfo{"A", "0", "0", "h", "", ""} << R"("A" "0" "0" "h" "" "")" << "СТАНДАРТ"
-            << true << false;
+            << ConnInfo{"A", "0", "0", "h", "", ""} << R"("A" "0" "0" "h" "" "")"
+            << "СТАНДАРТ" << true << false;
         // A remembered connection has a null name; the field gives it back empty.
-        QTest::newRow("null name")
-            << ConnInfo{QString(), "1", QString(), "h", "u", QString()}
-            << R"("" "1" <null> "h" "u" "")" << "СТАНДАРТ" << false << true;
+        QTest::newRow("null name") << ConnInfo{QString(), "1", QString(), "h", "u", QString()}
+                                   << R"("" "1" <null> "h" "u" "")"
+                                   << "СТАНДАРТ" << false << true;
         QTest::newRow("unknown kind")
             << ConnInfo{"A", "2", "1", "h", "u", "p"} << R"("A" "2" <null> "h" "u" "p")"
             << "СТАНДАРТ" << false << false;
         QTest::newRow("kind not a number")
             << ConnInfo{"A", "x", "1", "h", "u", "p"} << R"("A" "0" "1" "h" "u" "p")"
             << "КОМФОРТ" << true << false;
-        QTest::newRow("empty kind") << ConnInfo{"A", "", "1", "h", "u", "p"}
-                                    << R"("A" "0" "1" "h" "u" "p")" << "КОМФОРТ" << true << false;
+        QTest::newRow("empty kind")
+            << ConnInfo{"A", "", "1", "h", "u", "p"} << R"("A" "0" "1" "h" "u" "p")"
+            << "КОМФОРТ" << true << false;
         QTest::newRow("tariff not a number")
             << ConnInfo{"A", "0", "abc", "h", "u", "p"} << R"("A" "0" "0" "h" "u" "p")"
             << "СТАНДАРТ" << true << false;
         // Out of the list: the first caption, the stored value kept.
         QTest::newRow("tariff 7") << ConnInfo{"A", "0", "7", "h", "u", "p"}
-                                  << R"("A" "0" "7" "h" "u" "p")" << "СТАНДАРТ" << true << false;
+                                  << R"("A" "0" "7" "h" "u" "p")"
+                                  << "СТАНДАРТ" << true << false;
         QTest::newRow("tariff -1")
             << ConnInfo{"A", "0", "-1", "h", "u", "p"} << R"("A" "0" "-1" "h" "u" "p")"
             << "СТАНДАРТ" << true << false;
         QTest::newRow("tariff 2") << ConnInfo{"A", "0", "2", "h", "u", "p"}
-                                  << R"("A" "0" "2" "h" "u" "p")" << "СТАНДАРТ" << true << false;
+                                  << R"("A" "0" "2" "h" "u" "p")"
+                                  << "СТАНДАРТ" << true << false;
         // Short records: the missing entries read as null.
-        QTest::newRow("four entries") << ConnInfo{"A", "0", "1", "h"}
-                                      << R"("A" "0" "1" "h" "" "")" << "КОМФОРТ" << true << false;
+        QTest::newRow("four entries") << ConnInfo{"A", "0", "1", "h"} << R"("A" "0" "1" "h" "" "")"
+                                      << "КОМФОРТ" << true << false;
         QTest::newRow("server, three entries")
-            << ConnInfo{"A", "1", QString()} << R"("A" "1" <null> "" "" "")" << "СТАНДАРТ"
-            << false << true;
-        QTest::newRow("one entry") << ConnInfo{"A"} << R"("A" "0" "0" "" "" "")" << "СТАНДАРТ"
-                                   << true << false;
-        QTest::newRow("no entries") << ConnInfo{} << R"("" "0" "0" "" "" "")" << "СТАНДАРТ"
-                                    << true << false;
+            << ConnInfo{"A", "1", QString()} << R"("A" "1" <null> "" "" "")"
+            << "СТАНДАРТ" << false << true;
+        QTest::newRow("one entry") << ConnInfo{"A"} << R"("A" "0" "0" "" "" "")"
+                                   << "СТАНДАРТ" << true << false;
+        QTest::newRow("no entries") << ConnInfo{} << R"("" "0" "0" "" "" "")"
+                                    << "СТАНДАРТ" << true << false;
         QTest::newRow("seven entries")
             << ConnInfo{"A", "0", "1", "h", "u", "p", "extra"} << R"("A" "0" "1" "h" "u" "p")"
             << "КОМФОРТ" << true << false;
@@ -492,14 +498,38 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("canSave");
 
-        QTest::newRow("nothing") << "" << "" << "" << "" << false;
-        QTest::newRow("name only") << "Офис" << "" << "u" << "p" << false;
-        QTest::newRow("address only") << "" << "host" << "u" << "p" << false;
-        QTest::newRow("blank name") << "   " << "host" << "u" << "p" << false;
-        QTest::newRow("blank address") << "Офис" << "  " << "u" << "p" << false;
-        QTest::newRow("name and address") << "Офис" << "host" << "" << "" << true;
-        QTest::newRow("everything") << "Офис" << "host" << "u" << "p" << true;
-        QTest::newRow("padded") << " Офис " << " host " << "" << "" << true;
+        QTest::newRow("nothing") << ""
+                                 << ""
+                                 << ""
+                                 << "" << false;
+        QTest::newRow("name only") << "Офис"
+                                   << ""
+                                   << "u"
+                                   << "p" << false;
+        QTest::newRow("address only") << ""
+                                      << "host"
+                                      << "u"
+                                      << "p" << false;
+        QTest::newRow("blank name") << "   "
+                                    << "host"
+                                    << "u"
+                                    << "p" << false;
+        QTest::newRow("blank address") << "Офис"
+                                       << "  "
+                                       << "u"
+                                       << "p" << false;
+        QTest::newRow("name and address") << "Офис"
+                                          << "host"
+                                          << ""
+                                          << "" << true;
+        QTest::newRow("everything") << "Офис"
+                                    << "host"
+                                    << "u"
+                                    << "p" << true;
+        QTest::newRow("padded") << " Офис "
+                                << " host "
+                                << ""
+                                << "" << true;
     }
 
     void validation()
@@ -540,8 +570,10 @@ private slots:
         QTest::addColumn<int>("row");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("tariff");
-        QTest::newRow("СТАНДАРТ") << 0 << "СТАНДАРТ" << "0";
-        QTest::newRow("КОМФОРТ") << 1 << "КОМФОРТ" << "1";
+        QTest::newRow("СТАНДАРТ") << 0 << "СТАНДАРТ"
+                                  << "0";
+        QTest::newRow("КОМФОРТ") << 1 << "КОМФОРТ"
+                                 << "1";
     }
 
     void tariffChooser()
@@ -561,8 +593,8 @@ private slots:
         QCOMPARE(popup->parentWidget(), tariffField(&dialog));
         QVERIFY(popup->isVisible());
         // Rows as large as the field, below it.
-        QCOMPARE(popup->size(), QSize(tariffField(&dialog)->width() + 4,
-                                      2 * tariffField(&dialog)->height() + 12));
+        QCOMPARE(popup->size(),
+                 QSize(tariffField(&dialog)->width() + 4, 2 * tariffField(&dialog)->height() + 12));
         QCOMPARE(popup->pos(),
                  tariffField(&dialog)->mapToGlobal(QPoint(-1, tariffField(&dialog)->height() + 3)));
 
@@ -587,17 +619,29 @@ private slots:
         QTest::addColumn<QString>("debugLine");
         QTest::addColumn<QString>("kind");
 
-        QTest::newRow("1C image from server") << "1" << "chStd1_2" << "DbInput::on_chStd1_2_clicked"
+        QTest::newRow("1C image from server") << "1"
+                                              << "chStd1_2"
+                                              << "DbInput::on_chStd1_2_clicked"
                                               << "0";
-        QTest::newRow("1C text from server") << "1" << "chStd2_2" << "DbInput::on_chStd1_2_clicked"
+        QTest::newRow("1C text from server") << "1"
+                                             << "chStd2_2"
+                                             << "DbInput::on_chStd1_2_clicked"
                                              << "0";
-        QTest::newRow("server image from 1C") << "0" << "chCom1_2" << "DbInput::on_chCom1_2_clicked"
+        QTest::newRow("server image from 1C") << "0"
+                                              << "chCom1_2"
+                                              << "DbInput::on_chCom1_2_clicked"
                                               << "1";
-        QTest::newRow("server text from 1C") << "0" << "chCom2_2" << "DbInput::on_chCom1_2_clicked"
+        QTest::newRow("server text from 1C") << "0"
+                                             << "chCom2_2"
+                                             << "DbInput::on_chCom1_2_clicked"
                                              << "1";
-        QTest::newRow("server image again") << "1" << "chCom1_2" << "DbInput::on_chCom1_2_clicked"
+        QTest::newRow("server image again") << "1"
+                                            << "chCom1_2"
+                                            << "DbInput::on_chCom1_2_clicked"
                                             << "1";
-        QTest::newRow("1C text from unknown") << "5" << "chStd2_2" << "DbInput::on_chStd1_2_clicked"
+        QTest::newRow("1C text from unknown") << "5"
+                                              << "chStd2_2"
+                                              << "DbInput::on_chStd1_2_clicked"
                                               << "0";
     }
 
@@ -687,8 +731,8 @@ private slots:
         QTest::addColumn<int>("result");
 
         const int open = -1; // still open after the key: closed by the test
-        QTest::newRow("Return in a field") << true << "edLogin" << int(Qt::Key_Return)
-                                           << int(QDialog::Accepted);
+        QTest::newRow("Return in a field")
+            << true << "edLogin" << int(Qt::Key_Return) << int(QDialog::Accepted);
         QTest::newRow("Enter in a field")
             << true << "edName" << int(Qt::Key_Enter) << int(QDialog::Accepted);
         QTest::newRow("Return while save is disabled")
@@ -743,7 +787,8 @@ private slots:
             QTest::mouseClick(dialog.findChild<QPushButton *>(button), Qt::LeftButton);
         });
         QCOMPARE(answer, result);
-        QCOMPARE(describe(dialog.getProfile()), QStringLiteral(R"("Офис" "1" <null> "host" "u" "p")"));
+        QCOMPARE(describe(dialog.getProfile()),
+                 QStringLiteral(R"("Офис" "1" <null> "host" "u" "p")"));
     }
 };
 

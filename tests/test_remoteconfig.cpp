@@ -1,4 +1,5 @@
 // Reading the configuration document and its change digests, the built-in copy included.
+#include "base64.h"
 #include "corefiles.h"
 #include "initresources.h"
 #include "korvel_config.h"
@@ -10,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QResource>
 #include <QtTest>
 
@@ -192,6 +194,65 @@ class TestRemoteConfig : public QObject
 
 private slots:
     void initTestCase() { QCOMPARE(initResources(), 1); }
+
+    // -----------------------------------------------------------------------------------------
+    // The base64 decoder of the document's fields.
+
+    void base64_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes");
+
+        QTest::newRow("empty") << QString() << QByteArray();
+        QTest::newRow("padded") << "QQ==" << QByteArray("A");
+        QTest::newRow("unpadded") << "QUI" << QByteArray("AB");
+        QTest::newRow("one letter gives nothing") << "Q" << QByteArray();
+        QTest::newRow("padding in the middle skipped") << "Q=U=J=D" << QByteArray("ABC");
+        QTest::newRow("blanks and raw line breaks") << "QU\r\nJD\tRE VG" << QByteArray("ABCDEF");
+        QTest::newRow("URL-safe letters skipped") << "-_+/" << QByteArray("\xFB");
+        QTest::newRow("letters outside ASCII skipped") << "QUЖJD€" << QByteArray("ABC");
+        QTest::newRow("all 256 byte values") << QString::fromLatin1([] {
+            QByteArray all(256, 0);
+            for (int i = 0; i < 256; ++i)
+                all[i] = char(i);
+            return all.toBase64();
+        }())
+                                             << [] {
+                                                    QByteArray all(256, 0);
+                                                    for (int i = 0; i < 256; ++i)
+                                                        all[i] = char(i);
+                                                    return all;
+                                                }();
+    }
+
+    void base64()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, bytes);
+        QCOMPARE(decodeBase64Skipping(text), bytes);
+        QCOMPARE(decodeBase64Skipping(text.toUtf8()), bytes);
+        QCOMPARE(QByteArray::fromBase64(text.toUtf8()), bytes);
+    }
+
+    // On any mixture of letters, padding, blanks and other characters the decoder agrees with
+    // Qt's own, for both the bytes and the text of a field.
+    void base64AgreesWithQt()
+    {
+        const QString pool =
+            QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"
+                           "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"
+                           "== \r\n\t-_*.\"\\Жё€\u00ff\u0100");
+        QRandomGenerator random(1104);
+        for (int round = 0; round < 3000; ++round) {
+            QString text;
+            const int length = random.bounded(80);
+            for (int i = 0; i < length; ++i)
+                text += pool.at(random.bounded(pool.size()));
+            const QByteArray expected = QByteArray::fromBase64(text.toUtf8());
+            QCOMPARE(decodeBase64Skipping(text), expected);
+            QCOMPARE(decodeBase64Skipping(text.toUtf8()), expected);
+        }
+    }
 
     // -----------------------------------------------------------------------------------------
     // Documents that cannot be read at all.

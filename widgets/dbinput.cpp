@@ -15,8 +15,8 @@ constexpr int connInfoSize = 6;
 
 QPixmap checkImage(bool checked)
 {
-    return QPixmap(QStringLiteral(":/img/ch.%1checked.png")
-                       .arg(checked ? QString() : QStringLiteral("un")));
+    return QPixmap(
+        QStringLiteral(":/img/ch.%1checked.png").arg(checked ? QString() : QStringLiteral("un")));
 }
 
 } // namespace
@@ -175,8 +175,8 @@ void DbInput::chooseKind(int kind)
 
 void DbInput::validate()
 {
-    const bool complete = !ui->edName->text().trimmed().isEmpty() &&
-                          !ui->edHost->text().trimmed().isEmpty();
+    const bool complete =
+        !ui->edName->text().trimmed().isEmpty() && !ui->edHost->text().trimmed().isEmpty();
     ui->btConfirm->setEnabled(complete);
     const bool oneC = mUsluga == 0;
     ui->label_5->setEnabled(oneC);
