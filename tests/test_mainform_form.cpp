@@ -5,10 +5,12 @@
 #include "mainform.h"
 
 #include <QBoxLayout>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSettings>
 #include <QStackedWidget>
 #include <QtTest>
 
@@ -107,7 +109,15 @@ class TestMainFormForm : public QObject
     }
 
 private slots:
-    void initTestCase() { initResources(); }
+    void initTestCase()
+    {
+        initResources();
+        // A settings file that fills nothing in: no demo profiles, no
+        // remembered fields, so the fields show the form's own state.
+        QSettings settings(QDir::homePath() + QStringLiteral("/korvelrdp.ini"),
+                           QSettings::IniFormat);
+        settings.setValue(QStringLiteral("demoCreated"), true);
+    }
 
     void widgets_data()
     {
@@ -361,7 +371,8 @@ private slots:
         QTest::newRow("labPassword_2") << "labPassword_2" << "" << ":/img/icon.password.png"
                                        << "";
         QTest::newRow("labConnType") << "labConnType" << "" << ":/img/icon.conntype.png" << "";
-        QTest::newRow("labConnType2") << "labConnType2" << "" << ""
+        // The constructor shows the first tariff before the profiles load.
+        QTest::newRow("labConnType2") << "labConnType2" << "СТАНДАРТ" << ""
                                       << "border-image: url(:/img/bg.input.png);";
         QTest::newRow("labCheck") << "labCheck" << "" << ":/img/ch.unchecked.png" << "";
         QTest::newRow("labCheck_2") << "labCheck_2" << "" << ":/img/ch.unchecked.png" << "";
