@@ -6,6 +6,7 @@
 #include "manualsform.h"
 #include "passwordprotection.h"
 #include "popupwidget.h"
+#include "settingsfile.h"
 #include "tabswidget.h"
 #include "ui_mainform.h"
 #include "windowshape.h"
@@ -25,7 +26,7 @@ const char wakeUpMessage[] = "KORVELIA.another.instance";
 
 MainForm::MainForm(int argc, char **argv, QWidget *parent)
     : QWidget(parent, Qt::FramelessWindowHint), ui(new Ui_MainForm),
-      mManualsForm(new ManualsForm(this)), mDragPos(0, 0)
+      mManualsForm(new ManualsForm(this)), mDragPos(0, 0), mIniPath(settingsFilePath())
 {
     Q_UNUSED(argc);
     Q_UNUSED(argv);
@@ -38,6 +39,12 @@ MainForm::MainForm(int argc, char **argv, QWidget *parent)
     mGroupsChanged = QVector<bool>(3, false);
     createTabs();
     updateWindowShape();
+    // One settings object for the stored tab, the configuration address and
+    // the profile store; it writes the file when the constructor ends.
+    SettingsFile settings(mIniPath);
+    restoreTabIndex(&settings);
+    resetConnType();
+    loadSettings(&settings);
 
     move(centredOnDefaultScreen(size()));
     show();
@@ -45,6 +52,7 @@ MainForm::MainForm(int argc, char **argv, QWidget *parent)
 
 MainForm::~MainForm()
 {
+    hideSettingsFile();
     delete mManualsForm;
     delete ui;
 }
