@@ -14,11 +14,13 @@
 #include <QApplication>
 #include <QDebug>
 #include <QDesktopWidget>
+#include <QDir>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QSettings>
 
 namespace {
 const char wakeUpMessage[] = "KORVELIA.another.instance";
@@ -28,26 +30,29 @@ MainForm::MainForm(int argc, char **argv, QWidget *parent)
     : QWidget(parent, Qt::FramelessWindowHint), ui(new Ui_MainForm),
       mManualsForm(new ManualsForm(this)), mDragPos(0, 0), mIniPath(settingsFilePath())
 {
-    Q_UNUSED(argc);
-    Q_UNUSED(argv);
     ui->setupUi(this);
     setWindowTitle(QStringLiteral("Korvelia"));
     createTrayIcon();
+    disableConfigControls();
     setTariffLabelFont();
     connectEnterToConnect();
     applyShadows();
-    mGroupsChanged = QVector<bool>(3, false);
+    clearGroupsChanged();
     createTabs();
     updateWindowShape();
     // One settings object for the stored tab, the configuration address and
     // the profile store; it writes the file when the constructor ends.
     SettingsFile settings(mIniPath);
     restoreTabIndex(&settings);
+    readConfigHost(settings);
     resetConnType();
     loadSettings(&settings);
-
+    readConfigOptions(argc, argv);
     move(centredOnDefaultScreen(size()));
     show();
+    startConfigRoad();
+    // The side panel, a window of its own, has scaled itself.
+    scaleFonts(this);
 }
 
 MainForm::~MainForm()

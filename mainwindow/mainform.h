@@ -2,7 +2,10 @@
 
 #include "settingsmap.h"
 
+#include <QByteArray>
 #include <QIcon>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPainterPath>
 #include <QPoint>
 #include <QString>
@@ -35,6 +38,9 @@ public:
 
 public slots:
     void ReceiveMessageFromOtherInstance(QStringList msgs);
+    // Reads a local configuration document ("--config"); mConfigLoaded tells
+    // whether it was read.
+    void setLocalCfgFile(QString path);
 
 private slots:
     void on_labClose_clicked();
@@ -42,8 +48,18 @@ private slots:
     void on_labCabinet_clicked();
     void on_labCabinet2_clicked();
     void on_labRightButton_clicked();
+    // The configuration road's end step: fallback, change flags, controls,
+    // announcement, version test, blink. Runs once per start.
+    void downloadEnded();
+    // One step of the download: 0 sends the request, 1 ends the road, 2 stays.
+    void downloadNext();
+    void downloadFinished(QNetworkReply *reply);
+    void downloadError(QNetworkReply::NetworkError code);
     void tabItemChanged(int index);
     bool parseDefRdpFile(QByteArray data, SettingsMap &outMap);
+    // Reads one document into the templates, texts, addresses and the side
+    // panel; true when it was read and has at least one group.
+    bool parseUrls(QByteArray data);
     void on_trayActivated(QSystemTrayIcon::ActivationReason reason);
 
 private:
@@ -51,6 +67,17 @@ private:
     ManualsForm *mManualsForm;
     // Press position while the window is dragged; (0, 0) when no button is held.
     QPoint mDragPos;
+    QNetworkAccessManager mNetManager;
+    // 0 not started, 1 request sent, 2 finished.
+    int mDownloadState = 0;
+    // Base address of the configuration, always ending in "/".
+    QString mHost;
+    SettingsMap mDefApp;
+    SettingsMap mDefRdp;
+    // mConfigData was read by parseUrls.
+    bool mConfigLoaded = false;
+    // The document last downloaded or read from a "--config" file.
+    QByteArray mConfigData;
     bool mPanelShown = false;
     // The remember-password options of the 1C and the server page.
     bool mRemember1C = false;
@@ -66,6 +93,10 @@ private:
     TabsWidget *mTabs = nullptr;
     // The settings file: "korvelrdp.ini" in the home directory.
     QString mIniPath;
+    QString mVerMsg;
+    QString mVer;
+    // Shown once by the end step, then cleared.
+    QString mAnon;
     // The selected profile's row per login page, -1 for none: [0] the 1C
     // page, [1] the server page; further stored entries are kept as they are.
     QVector<int> mSelected;
@@ -85,6 +116,8 @@ private:
     void hideSettingsFile();
     QString makeRdpFileName(QString name);
     QString protectPassword(QString password);
+    // The three per-kind digests of a document's link groups.
+    QVector<QByteArray> genConfigHash(QByteArray data);
 
     // Construction steps.
     void setTariffLabelFont();
@@ -93,6 +126,18 @@ private:
     void createTabs();
     void restoreTabIndex(QSettings *settings);
     void resetConnType();
+    void disableConfigControls();
+    void clearGroupsChanged();
+    void readConfigHost(const QSettings &settings);
+    void readConfigOptions(int argc, char **argv);
+    void startConfigRoad();
+
+    // Parts of the end step.
+    void takeFreshConfig(QSettings &settings);
+    void fallBackToStoredConfig(QSettings &settings);
+    void enableConfigControls();
+    void showAnnouncement();
+    void testVersion();
 
     // Steps of loadSettings: a selected profile first, then the stored
     // login and address fill what is still empty.
