@@ -14,13 +14,11 @@
 #include <QApplication>
 #include <QDebug>
 #include <QDesktopWidget>
-#include <QDir>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
-#include <QSettings>
 
 namespace {
 const char wakeUpMessage[] = "KORVELIA.another.instance";

@@ -124,13 +124,13 @@ private:
     void connectEnterToConnect();
     void applyShadows();
     void createTabs();
-    void restoreTabIndex(QSettings *settings);
-    void resetConnType();
     void disableConfigControls();
     void clearGroupsChanged();
     void readConfigHost(const QSettings &settings);
     void readConfigOptions(int argc, char **argv);
     void startConfigRoad();
+    void restoreTabIndex(QSettings *settings);
+    void resetConnType();
 
     // Parts of the end step.
     void takeFreshConfig(QSettings &settings);

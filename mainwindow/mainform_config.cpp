@@ -8,6 +8,7 @@
 #include "manualsform.h"
 #include "remoteconfig.h"
 #include "replysizelimit.h"
+#include "settingsfile.h"
 #include "tabswidget.h"
 #include "ui_mainform.h"
 
@@ -107,7 +108,7 @@ void MainForm::setLocalCfgFile(QString path)
 
 void MainForm::downloadEnded()
 {
-    QSettings settings(mIniPath, QSettings::IniFormat);
+    SettingsFile settings(mIniPath);
     if (mConfigLoaded)
         takeFreshConfig(settings);
     else

@@ -8,6 +8,7 @@
 #include "initresources.h"
 #include "korvel_config.h"
 #include "mainform.h"
+#include "remoteconfig.h"
 #include "tabswidget.h"
 
 #include <QLabel>
@@ -35,9 +36,14 @@ bool blinking(const MainForm &window)
     return false;
 }
 
+// The side panel has a "scrollArea" of its own: only the window's own count.
 bool enabled(const MainForm &window, const char *name)
 {
-    return window.findChild<QWidget *>(QLatin1String(name))->isEnabled();
+    const auto widgets = window.findChildren<QWidget *>(QLatin1String(name));
+    for (const QWidget *widget : widgets)
+        if (widget->window() == &window)
+            return widget->isEnabled();
+    return false;
 }
 
 // The four controls that wait for the configuration.
@@ -440,7 +446,7 @@ private slots:
         QTest::addColumn<QString>("ver");
         QTest::addColumn<QString>("verMsg");
         QTest::addColumn<QString>("shown");
-        const QString fallback = QStringLiteral("Требуется обновление\nОбновите программу.");
+        const QString fallback = QStringLiteral("Требуется обновление\n\nОбновите программу.");
         QTest::newRow("same") << true << builtInVersion << "<p>NEW</p>" << QString();
         QTest::newRow("newer with text") << true << "2.1.45.22" << "<p>NEW</p>" << "NEW";
         QTest::newRow("newer without text") << true << "2.1.46.0" << "" << fallback;
