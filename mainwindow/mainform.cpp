@@ -28,25 +28,29 @@ MainForm::MainForm(int argc, char **argv, QWidget *parent)
     : QWidget(parent, Qt::FramelessWindowHint), ui(new Ui_MainForm),
       mManualsForm(new ManualsForm(this)), mDragPos(0, 0), mIniPath(settingsFilePath())
 {
-    Q_UNUSED(argc);
-    Q_UNUSED(argv);
     ui->setupUi(this);
     setWindowTitle(QStringLiteral("Korvelia"));
     createTrayIcon();
+    disableConfigControls();
     setTariffLabelFont();
     connectEnterToConnect();
     applyShadows();
+    clearGroupsChanged();
     createTabs();
     updateWindowShape();
     // One settings object for the stored tab, the configuration address and
     // the profile store; it writes the file when the constructor ends.
     SettingsFile settings(mIniPath);
     restoreTabIndex(&settings);
+    readConfigHost(settings);
     resetConnType();
     loadSettings(&settings);
-
+    readConfigOptions(argc, argv);
     move(centredOnDefaultScreen(size()));
     show();
+    startConfigRoad();
+    // The side panel, a window of its own, has scaled itself.
+    scaleFonts(this);
 }
 
 MainForm::~MainForm()
@@ -90,6 +94,7 @@ void MainForm::createTabs()
     mTabs = new TabsWidget(this);
     mTabs->move(0, UiMetrics::cornerSize);
     mTabs->show();
+    connect(mTabs, SIGNAL(currentIndexChanged(int)), this, SLOT(tabItemChanged(int)));
 }
 
 void MainForm::updateWindowShape()

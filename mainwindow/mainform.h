@@ -2,7 +2,10 @@
 
 #include "settingsmap.h"
 
+#include <QByteArray>
 #include <QIcon>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPainterPath>
 #include <QPoint>
 #include <QString>
@@ -35,9 +38,28 @@ public:
 
 public slots:
     void ReceiveMessageFromOtherInstance(QStringList msgs);
+    // Reads a local configuration document ("--config"); mConfigLoaded tells
+    // whether it was read.
+    void setLocalCfgFile(QString path);
 
 private slots:
+    void on_labClose_clicked();
+    void on_labMinimize_clicked();
+    void on_labCabinet_clicked();
+    void on_labCabinet2_clicked();
+    void on_labRightButton_clicked();
+    // The configuration road's end step: fallback, change flags, controls,
+    // announcement, version test, blink. Runs once per start.
+    void downloadEnded();
+    // One step of the download: 0 sends the request, 1 ends the road, 2 stays.
+    void downloadNext();
+    void downloadFinished(QNetworkReply *reply);
+    void downloadError(QNetworkReply::NetworkError code);
+    void tabItemChanged(int index);
     bool parseDefRdpFile(QByteArray data, SettingsMap &outMap);
+    // Reads one document into the templates, texts, addresses and the side
+    // panel; true when it was read and has at least one group.
+    bool parseUrls(QByteArray data);
     void on_trayActivated(QSystemTrayIcon::ActivationReason reason);
 
 private:
@@ -45,9 +67,23 @@ private:
     ManualsForm *mManualsForm;
     // Press position while the window is dragged; (0, 0) when no button is held.
     QPoint mDragPos;
+    QNetworkAccessManager mNetManager;
+    // 0 not started, 1 request sent, 2 finished.
+    int mDownloadState = 0;
+    // Base address of the configuration, always ending in "/".
+    QString mHost;
+    SettingsMap mDefApp;
+    SettingsMap mDefRdp;
+    // mConfigData was read by parseUrls.
+    bool mConfigLoaded = false;
+    // The document last downloaded or read from a "--config" file.
+    QByteArray mConfigData;
+    bool mPanelShown = false;
     // The remember-password options of the 1C and the server page.
     bool mRemember1C = false;
     bool mRememberSrv = false;
+    // The personal-account page ("urlPersona"); null until a configuration gives it.
+    QString mUrlPersona;
     QPainterPath mBorderPath;
     // The 1C page's tariff chooser, made on the first click of its label.
     PopUpWidget *mConnTypePopup = nullptr;
@@ -57,9 +93,15 @@ private:
     TabsWidget *mTabs = nullptr;
     // The settings file: "korvelrdp.ini" in the home directory.
     QString mIniPath;
+    QString mVerMsg;
+    QString mVer;
+    // Shown once by the end step, then cleared.
+    QString mAnon;
     // The selected profile's row per login page, -1 for none: [0] the 1C
     // page, [1] the server page; further stored entries are kept as they are.
     QVector<int> mSelected;
+    // Per connection kind: its links changed with the last configuration.
+    QVector<bool> mGroupsChanged;
 
     void createTrayIcon();
     // Border path, window mask and the side panel's outline, for the fixed size.
@@ -74,14 +116,28 @@ private:
     void hideSettingsFile();
     QString makeRdpFileName(QString name);
     QString protectPassword(QString password);
+    // The three per-kind digests of a document's link groups.
+    QVector<QByteArray> genConfigHash(QByteArray data);
 
     // Construction steps.
     void setTariffLabelFont();
     void connectEnterToConnect();
     void applyShadows();
     void createTabs();
+    void disableConfigControls();
+    void clearGroupsChanged();
+    void readConfigHost(const QSettings &settings);
+    void readConfigOptions(int argc, char **argv);
+    void startConfigRoad();
     void restoreTabIndex(QSettings *settings);
     void resetConnType();
+
+    // Parts of the end step.
+    void takeFreshConfig(QSettings &settings);
+    void fallBackToStoredConfig(QSettings &settings);
+    void enableConfigControls();
+    void showAnnouncement();
+    void testVersion();
 
     // Steps of loadSettings: a selected profile first, then the stored
     // login and address fill what is still empty.

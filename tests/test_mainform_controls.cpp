@@ -1,0 +1,160 @@
+// The main window's labels: the remember switches and their keys, the tariff
+// chooser, the personal account, minimise, close, the side-panel button and
+// the answer to a tab change.
+#include "clickablelabel.h"
+#include "initresources.h"
+#include "mainformfixture.h"
+#include "manualsform.h"
+#include "popupwidget.h"
+#include "tabswidget.h"
+#include "urlopener.h"
+
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QUrl>
+#include <QtTest>
+#include <memory>
+
+using namespace mainformtest;
+
+namespace {
+
+bool showsPicture(QLabel *label, const QString &path)
+{
+    const QPixmap pixmap = label->pixmap(Qt::ReturnByValue);
+    return !pixmap.isNull() && pixmap.toImage() == QPixmap(path).toImage();
+}
+
+void press(QWidget *widget)
+{
+    QTest::mousePress(widget, Qt::LeftButton);
+    QTest::mouseRelease(widget, Qt::LeftButton);
+}
+
+bool blinking(QWidget *button)
+{
+    for (QTimer *timer : button->findChildren<QTimer *>())
+        if (timer->isActive())
+            return true;
+    return false;
+}
+
+const char panelShownSheet[] = "QLabel { image: url(:/img/BorderButton.rev.png) } QLabel:hover { "
+                               "image: url(:/img/BorderButton.rev.hovered.png) }";
+const char panelHiddenSheet[] = "QLabel { image: url(:/img/BorderButton.png) } QLabel:hover { "
+                                "image: url(:/img/BorderButton.hovered.png) }";
+
+} // namespace
+
+class TestMainFormControls : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<MainForm> mWindow;
+    QList<QUrl> mOpened;
+
+    MainForm *makeWindow()
+    {
+        mWindow.reset(new MainForm(0, nullptr));
+        return mWindow.get();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        initResources();
+        setUrlOpenerForTests([this](const QUrl &url) {
+            mOpened << url;
+            return true;
+        });
+    }
+
+    void init()
+    {
+        writeStore({}, {});
+        mOpened.clear();
+    }
+
+    void cleanup() { mWindow.reset(); }
+
+    void personalAccountBeforeConfiguration()
+    {
+        MainForm *window = makeWindow();
+        QTest::ignoreMessage(QtDebugMsg, "MainForm::on_labCabinet2_clicked");
+        QTest::ignoreMessage(QtDebugMsg, "MainForm::on_labCabinet_clicked");
+        press(child<QWidget>(window, "labCabinet2"));
+        QTest::ignoreMessage(QtDebugMsg, "MainForm::on_labCabinet_clicked");
+        press(child<QWidget>(window, "labCabinet"));
+        QVERIFY(mOpened.isEmpty());
+    }
+
+    void sidePanelButton()
+    {
+        MainForm *window = makeWindow();
+        auto *button = child<QLabel>(window, "labRightButton");
+        ManualsForm *panel = window->findChild<ManualsForm *>();
+        QVERIFY(panel && !panel->isVisible());
+        button->setEnabled(true); // as the configuration's end step does
+        QTest::ignoreMessage(QtDebugMsg, "MainForm::on_labRightButton_clicked");
+        press(button);
+        QVERIFY(panel->isVisible());
+        QCOMPARE(button->styleSheet(), QLatin1String(panelShownSheet));
+        press(button);
+        QVERIFY(!panel->isVisible());
+        QCOMPARE(button->styleSheet(), QLatin1String(panelHiddenSheet));
+    }
+
+    void minimiseClosesThePanel()
+    {
+        MainForm *window = makeWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto *button = child<QLabel>(window, "labRightButton");
+        ManualsForm *panel = window->findChild<ManualsForm *>();
+        button->setEnabled(true);
+        press(button);
+        QVERIFY(panel->isVisible());
+        QTest::ignoreMessage(QtDebugMsg, "MainForm::on_labMinimize_clicked");
+        QTest::ignoreMessage(QtDebugMsg, "MainForm::on_labRightButton_clicked");
+        press(child<QWidget>(window, "labMinimize"));
+        QVERIFY(!panel->isVisible());
+        QCOMPARE(button->styleSheet(), QLatin1String(panelHiddenSheet));
+        QVERIFY(window->isMinimized());
+        window->showNormal();
+        QVERIFY(!panel->isVisible());
+    }
+
+    void closeLabelClosesTheWindow()
+    {
+        MainForm *window = makeWindow();
+        QVERIFY(window->isVisible());
+        QTest::ignoreMessage(QtDebugMsg, "MainForm::on_labClose_clicked");
+        press(child<QWidget>(window, "labClose"));
+        QVERIFY(!window->isVisible());
+    }
+
+    void tabChangeShowsItsPage_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::newRow("1C") << 0;
+        QTest::newRow("server") << 1;
+        QTest::newRow("profiles") << 2;
+    }
+
+    void tabChangeShowsItsPage()
+    {
+        QFETCH(int, index);
+        MainForm *window = makeWindow();
+        TabsWidget *tabs = window->findChild<TabsWidget *>();
+        auto *pages = child<QStackedWidget>(window, "stackedWidget");
+        tabs->setCurrentIndex(2 - index);
+        QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("MainForm::tabItemChanged %1")
+                                                        .arg(index)));
+        tabs->setCurrentIndex(index);
+        QCOMPARE(pages->currentIndex(), index);
+    }
+};
+
+QTEST_MAIN(TestMainFormControls)
+#include "test_mainform_controls.moc"
