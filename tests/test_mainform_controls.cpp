@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
 #include <memory>
@@ -54,6 +55,7 @@ class TestMainFormControls : public QObject
 private:
     std::unique_ptr<MainForm> mWindow;
     QList<QUrl> mOpened;
+    QTemporaryDir mDir;
 
     MainForm *makeWindow()
     {
@@ -187,6 +189,44 @@ private slots:
         QTest::ignoreMessage(QtDebugMsg, "MainForm::on_labCabinet_clicked");
         press(child<QWidget>(window, "labCabinet"));
         QVERIFY(mOpened.isEmpty());
+    }
+
+    void personalAccountOpensItsPage()
+    {
+        mWindow.reset(windowWithConfig(mDir.path(), configDocument()));
+        QVERIFY(mWindow);
+        press(child<QWidget>(mWindow.get(), "labCabinet2"));
+        QCOMPARE(mOpened, QList<QUrl>{QUrl("https://lk.korvelia.example/")});
+    }
+
+    // The links of kind 1 changed with this configuration; the end step
+    // cleared only the flag of the page shown (kind 0).
+    void linksChangedBlink_data()
+    {
+        QTest::addColumn<bool>("panelOpen");
+        QTest::newRow("panel closed") << false;
+        QTest::newRow("panel open") << true;
+    }
+
+    void linksChangedBlink()
+    {
+        QFETCH(bool, panelOpen);
+        mWindow.reset(windowWithConfig(mDir.path(), configDocument({}, {}, 1)));
+        QVERIFY(mWindow);
+        MainForm *window = mWindow.get();
+        auto *button = child<QLabel>(window, "labRightButton");
+        TabsWidget *tabs = window->findChild<TabsWidget *>();
+        QVERIFY(!blinking(button)); // kind 0 did not change
+        if (panelOpen)
+            press(button);
+        tabs->setCurrentIndex(1);
+        QCOMPARE(blinking(button), !panelOpen);
+        QTRY_VERIFY_WITH_TIMEOUT(!blinking(button), 6000); // 8 ticks of 500 ms
+        if (panelOpen)
+            press(button);
+        tabs->setCurrentIndex(0);
+        tabs->setCurrentIndex(1);
+        QVERIFY(!blinking(button)); // cleared on the first visit
     }
 
     void sidePanelButton()
