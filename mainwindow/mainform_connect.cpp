@@ -64,8 +64,8 @@ bool MainForm::connectFrom1CPage()
         showReminder(empty);
         return false;
     }
-    return doConnect1C(ui->edLogin->text(), ui->edHost_2->text(), ui->edPassword->text(),
-                       mConnType, QString());
+    return doConnect1C(ui->edLogin->text(), ui->edHost_2->text(), ui->edPassword->text(), mConnType,
+                       QString());
 }
 
 bool MainForm::connectFromServerPage()
@@ -93,10 +93,9 @@ bool MainForm::doConnect1C(const QString &login, const QString &address, const Q
     settings[addressKey] = address;
     const bool started = launchRemoteDesktop(settings, name);
     if (mRemember1C)
-        rememberConnection(
-            ConnInfo{QString(), QStringLiteral("0"), QString::number(tariff), address, login,
-                     password},
-            0);
+        rememberConnection(ConnInfo{QString(), QStringLiteral("0"), QString::number(tariff),
+                                    address, login, password},
+                           0);
     return started;
 }
 

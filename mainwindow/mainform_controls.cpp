@@ -111,8 +111,7 @@ void MainForm::on_labConnType2_clicked()
         mConnTypePopup = new PopUpWidget(
             ui->labConnType2, QStringList{QStringLiteral("cb.app"), QStringLiteral("cb.rdp")},
             tarifNames);
-        connect(mConnTypePopup, SIGNAL(connTypeChanged(int)), this,
-                SLOT(connectTypeChanged(int)));
+        connect(mConnTypePopup, SIGNAL(connTypeChanged(int)), this, SLOT(connectTypeChanged(int)));
     }
     mConnTypePopup->triggerClick();
 }

@@ -1,8 +1,8 @@
 // Connecting from the two login pages: the reminder at the first empty field,
 // the connection file that reaches the recording stand-in client, the window
 // hidden behind the tray icon, and the connections remembered as profiles.
-#include "clientstandin.h"
 #include "clickablelabel.h"
+#include "clientstandin.h"
 #include "corefiles.h"
 #include "dataprotection.h"
 #include "initresources.h"
@@ -52,8 +52,8 @@ FileLines readConnectionFile(const QByteArray &bytes)
     FileLines lines;
     if (!bytes.startsWith("\xFF\xFE") || bytes.size() % 2 != 0)
         return lines;
-    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2),
-                                            (bytes.size() - 2) / 2);
+    const QString text = QString::fromUtf16(
+        reinterpret_cast<const char16_t *>(bytes.constData() + 2), (bytes.size() - 2) / 2);
     if (!text.endsWith(QLatin1String("\r\n")))
         return lines;
     for (const QString &line : text.left(text.size() - 2).split(QStringLiteral("\r\n"))) {
@@ -101,8 +101,7 @@ private:
     // Small templates that tell which one a connection file was made from.
     MainForm *makeWindow()
     {
-        mWindow.reset(windowWithConfig(mDir.path(),
-                                       configDocument(appTemplate, desktopTemplate)));
+        mWindow.reset(windowWithConfig(mDir.path(), configDocument(appTemplate, desktopTemplate)));
         return mWindow.get();
     }
 
@@ -184,16 +183,46 @@ private slots:
         QTest::addColumn<QString>("login");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("reminded");
-        QTest::newRow("1C, all empty") << 0 << "" << "" << "" << "edLogin";
-        QTest::newRow("1C, login only") << 0 << "" << "u" << "" << "edPassword";
-        QTest::newRow("1C, no address") << 0 << "" << "u" << "p" << "edHost_2";
-        QTest::newRow("1C, no login") << 0 << "h" << "" << "p" << "edLogin";
-        QTest::newRow("1C, no password") << 0 << "h" << "u" << "" << "edPassword";
-        QTest::newRow("server, all empty") << 1 << "" << "" << "" << "edHost";
-        QTest::newRow("server, address only") << 1 << "h" << "" << "" << "edLogin_2";
-        QTest::newRow("server, no password") << 1 << "h" << "u" << "" << "edPassword_2";
-        QTest::newRow("server, no address") << 1 << "" << "u" << "p" << "edHost";
-        QTest::newRow("server, no login") << 1 << "h" << "" << "p" << "edLogin_2";
+        QTest::newRow("1C, all empty") << 0 << ""
+                                       << ""
+                                       << ""
+                                       << "edLogin";
+        QTest::newRow("1C, login only") << 0 << ""
+                                        << "u"
+                                        << ""
+                                        << "edPassword";
+        QTest::newRow("1C, no address") << 0 << ""
+                                        << "u"
+                                        << "p"
+                                        << "edHost_2";
+        QTest::newRow("1C, no login") << 0 << "h"
+                                      << ""
+                                      << "p"
+                                      << "edLogin";
+        QTest::newRow("1C, no password") << 0 << "h"
+                                         << "u"
+                                         << ""
+                                         << "edPassword";
+        QTest::newRow("server, all empty") << 1 << ""
+                                           << ""
+                                           << ""
+                                           << "edHost";
+        QTest::newRow("server, address only") << 1 << "h"
+                                              << ""
+                                              << ""
+                                              << "edLogin_2";
+        QTest::newRow("server, no password") << 1 << "h"
+                                             << "u"
+                                             << ""
+                                             << "edPassword_2";
+        QTest::newRow("server, no address") << 1 << ""
+                                            << "u"
+                                            << "p"
+                                            << "edHost";
+        QTest::newRow("server, no login") << 1 << "h"
+                                          << ""
+                                          << "p"
+                                          << "edLogin_2";
     }
 
     void reminder()
@@ -235,8 +264,8 @@ private slots:
         QTest::addColumn<QStringList>("keys");
         const QStringList app{"alternate shell:s:", "full address:s:", "password 51:b:",
                               "remoteapplicationmode:i:", "username:s:"};
-        const QStringList desktop{"full address:s:", "password 51:b:", "screen mode id:i:",
-                                  "username:s:"};
+        const QStringList desktop{
+            "full address:s:", "password 51:b:", "screen mode id:i:", "username:s:"};
         QTest::newRow("1C, tariff 0") << 0 << 0 << "KORV\\pilot" << app;
         QTest::newRow("1C, tariff 1") << 0 << 1 << "KORV\\pilot" << desktop;
         QTest::newRow("server") << 1 << -1 << "KORV\\pilot" << desktop;
@@ -260,7 +289,8 @@ private slots:
         const FileLines file = startedFile();
         QVERIFY(file.ok);
         QCOMPARE(file.keys, keys);
-        QCOMPARE(file.values.value("full address:s:"), QStringLiteral("srv7.korvelia.example:9991"));
+        QCOMPARE(file.values.value("full address:s:"),
+                 QStringLiteral("srv7.korvelia.example:9991"));
         QCOMPARE(file.values.value("username:s:"), login);
         const QString hex = file.values.value("password 51:b:");
         QCOMPARE(hex, hex.toLower());
@@ -290,7 +320,8 @@ private slots:
         QTest::addColumn<int>("page");
         QTest::addColumn<ConnInfo>("remembered");
         QTest::newRow("1C") << 0 << ConnInfo{QString(), "0", "1", "h1", "u1", typedPassword};
-        QTest::newRow("server") << 1 << ConnInfo{QString(), "1", QString(), "h1", "u1", typedPassword};
+        QTest::newRow("server") << 1
+                                << ConnInfo{QString(), "1", QString(), "h1", "u1", typedPassword};
     }
 
     void rememberWithTheClientFailing()
@@ -339,8 +370,8 @@ private slots:
         QVERIFY(startedFile().ok);
 
         const Store store = readStore();
-        QCOMPARE(store.profiles, (QList<ConnInfo>{ConnInfo{QString(), "1", QString(), "h", "u",
-                                                           "second"}}));
+        QCOMPARE(store.profiles,
+                 (QList<ConnInfo>{ConnInfo{QString(), "1", QString(), "h", "u", "second"}}));
         QCOMPARE(store.selected, (QVector<int>{-1, 0}));
         QCOMPARE(child<QWidget>(window, "niceList")->size(),
                  child<QWidget>(window, "niceList")->sizeHint());

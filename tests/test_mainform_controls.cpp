@@ -11,8 +11,8 @@
 
 #include <QLabel>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 #include <QtTest>
 #include <memory>
@@ -89,18 +89,26 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("otherKey");
         QTest::addColumn<QStringList>("lines");
-        QTest::newRow("1C picture") << "labCheck" << "labCheck" << "1c/rememberPassword"
-                                    << "srv/rememberPassword"
-                                    << QStringList{"MainForm::on_labCheck_clicked"};
-        QTest::newRow("1C caption") << "labCheckText" << "labCheck" << "1c/rememberPassword"
-                                    << "srv/rememberPassword"
-                                    << QStringList{"MainForm::on_labCheckText_clicked",
-                                                   "MainForm::on_labCheck_clicked"};
-        QTest::newRow("server picture") << "labCheck_2" << "labCheck_2" << "srv/rememberPassword"
+        QTest::newRow("1C picture")
+            << "labCheck"
+            << "labCheck"
+            << "1c/rememberPassword"
+            << "srv/rememberPassword" << QStringList{"MainForm::on_labCheck_clicked"};
+        QTest::newRow("1C caption")
+            << "labCheckText"
+            << "labCheck"
+            << "1c/rememberPassword"
+            << "srv/rememberPassword"
+            << QStringList{"MainForm::on_labCheckText_clicked", "MainForm::on_labCheck_clicked"};
+        QTest::newRow("server picture")
+            << "labCheck_2"
+            << "labCheck_2"
+            << "srv/rememberPassword"
+            << "1c/rememberPassword" << QStringList{"MainForm::on_labCheck_2_clicked"};
+        QTest::newRow("server caption") << "labCheckText_2"
+                                        << "labCheck_2"
+                                        << "srv/rememberPassword"
                                         << "1c/rememberPassword"
-                                        << QStringList{"MainForm::on_labCheck_2_clicked"};
-        QTest::newRow("server caption") << "labCheckText_2" << "labCheck_2"
-                                        << "srv/rememberPassword" << "1c/rememberPassword"
                                         << QStringList{"MainForm::on_labCheckText_2_clicked",
                                                        "MainForm::on_labCheck_2_clicked"};
     }
@@ -124,8 +132,8 @@ private slots:
             press(label);
             // On disk while the window is still open.
             QCOMPARE(storedValue(key), QVariant(expected ? "true" : "false"));
-            QVERIFY(showsPicture(check, expected ? ":/img/ch.checked.png"
-                                                 : ":/img/ch.unchecked.png"));
+            QVERIFY(
+                showsPicture(check, expected ? ":/img/ch.checked.png" : ":/img/ch.unchecked.png"));
         }
         QVERIFY(!storedValue(otherKey).isValid());
     }
@@ -292,8 +300,8 @@ private slots:
         TabsWidget *tabs = window->findChild<TabsWidget *>();
         auto *pages = child<QStackedWidget>(window, "stackedWidget");
         tabs->setCurrentIndex(2 - index);
-        QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("MainForm::tabItemChanged %1")
-                                                        .arg(index)));
+        QTest::ignoreMessage(QtDebugMsg,
+                             qPrintable(QStringLiteral("MainForm::tabItemChanged %1").arg(index)));
         tabs->setCurrentIndex(index);
         QCOMPARE(pages->currentIndex(), index);
     }

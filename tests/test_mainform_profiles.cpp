@@ -179,9 +179,8 @@ private slots:
         const QList<ConnInfo> profiles = numberedProfiles(3);
         makeWindow(profiles, {1, 2});
         const QByteArray file = readAll(iniPath());
-        whenOpen<DbFormConfirm>([](DbFormConfirm *dialog) {
-            QTest::keyClick(dialog, Qt::Key_Escape);
-        });
+        whenOpen<DbFormConfirm>(
+            [](DbFormConfirm *dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
         pressAction(1, 0);
         QCOMPARE(rows(), profiles);
         QCOMPARE(readAll(iniPath()), file);
@@ -194,17 +193,16 @@ private slots:
         QTest::addColumn<QVector<int>>("before");
         QTest::addColumn<QVector<int>>("after");
         QTest::addColumn<QStringList>("notes");
-        QTest::newRow("1 to 3 with [1, 2]") << 1 << 3 << QVector<int>{1, 2} << QVector<int>{3, 1}
-                                            << QStringList{"1 -1"};
-        QTest::newRow("3 to 0 with [0, 3]") << 3 << 0 << QVector<int>{0, 3} << QVector<int>{1, 0}
-                                            << QStringList{"0 +1"};
-        QTest::newRow("0 to 2 with [-1, 4]")
-            << 0 << 2 << QVector<int>{-1, 4} << QVector<int>{-1, 4}
-            << QStringList{"0 rejected", "1 rejected"};
-        QTest::newRow("4 to 1 with [1, 4]") << 4 << 1 << QVector<int>{1, 4} << QVector<int>{2, 1}
-                                            << QStringList{"0 +1"};
-        QTest::newRow("2 to 4 with [3, 4]") << 2 << 4 << QVector<int>{3, 4} << QVector<int>{2, 3}
-                                            << QStringList{"0 -1", "1 -1"};
+        QTest::newRow("1 to 3 with [1, 2]")
+            << 1 << 3 << QVector<int>{1, 2} << QVector<int>{3, 1} << QStringList{"1 -1"};
+        QTest::newRow("3 to 0 with [0, 3]")
+            << 3 << 0 << QVector<int>{0, 3} << QVector<int>{1, 0} << QStringList{"0 +1"};
+        QTest::newRow("0 to 2 with [-1, 4]") << 0 << 2 << QVector<int>{-1, 4} << QVector<int>{-1, 4}
+                                             << QStringList{"0 rejected", "1 rejected"};
+        QTest::newRow("4 to 1 with [1, 4]")
+            << 4 << 1 << QVector<int>{1, 4} << QVector<int>{2, 1} << QStringList{"0 +1"};
+        QTest::newRow("2 to 4 with [3, 4]")
+            << 2 << 4 << QVector<int>{3, 4} << QVector<int>{2, 3} << QStringList{"0 -1", "1 -1"};
     }
 
     void move()
@@ -222,11 +220,11 @@ private slots:
                 items << QString::number(i);
             return QStringLiteral("QVector(%1)").arg(items.join(QStringLiteral(", ")));
         };
-        QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral(
-                                             "MainForm::on_niceList_onRearranged %1 %2 %3")
-                                                        .arg(dragged)
-                                                        .arg(hovered)
-                                                        .arg(vectorText(before))));
+        QTest::ignoreMessage(
+            QtDebugMsg, qPrintable(QStringLiteral("MainForm::on_niceList_onRearranged %1 %2 %3")
+                                       .arg(dragged)
+                                       .arg(hovered)
+                                       .arg(vectorText(before))));
         for (const QString &note : notes)
             QTest::ignoreMessage(QtDebugMsg, qPrintable(note));
         QTest::ignoreMessage(QtDebugMsg, qPrintable(vectorText(after)));
@@ -248,20 +246,22 @@ private slots:
         QTest::addColumn<ConnInfo>("edited");
         const QList<ConnInfo> six = numberedProfiles(6);
         QTest::newRow("1C row 2 to server, 1C selection 5")
-            << six << 2 << "chCom1_2" << "" << QVector<int>{5, 3} << QVector<int>{-1, 3}
+            << six << 2 << "chCom1_2"
+            << "" << QVector<int>{5, 3} << QVector<int>{-1, 3}
             << profile("P2", "1", QString(), "host2", "user2", "pw2");
         QTest::newRow("server row 1 to 1C, server selection elsewhere")
-            << six << 1 << "chStd1_2" << "" << QVector<int>{0, 4} << QVector<int>{0, -1}
+            << six << 1 << "chStd1_2"
+            << "" << QVector<int>{0, 4} << QVector<int>{0, -1}
             << profile("P1", "0", "0", "host1", "user1", "pw1");
-        QTest::newRow("same kind, new login") << six << 2 << "" << "user4" << QVector<int>{2, 3}
-                                              << QVector<int>{2, 3}
+        QTest::newRow("same kind, new login") << six << 2 << ""
+                                              << "user4" << QVector<int>{2, 3} << QVector<int>{2, 3}
                                               << profile("P2", "0", "0", "host2", "user4", "pw2");
         QList<ConnInfo> imported = six;
         imported[3] = profile("Imported", "7", "9", "host3", "user3", "pw3");
-        QTest::newRow("kind without a page") << imported << 3 << "chStd1_2" << ""
-                                             << QVector<int>{1, 3} << QVector<int>{1, 3}
-                                             << profile("Imported", "0", "0", "host3", "user3",
-                                                        "pw3");
+        QTest::newRow("kind without a page")
+            << imported << 3 << "chStd1_2"
+            << "" << QVector<int>{1, 3} << QVector<int>{1, 3}
+            << profile("Imported", "0", "0", "host3", "user3", "pw3");
     }
 
     void edit()
@@ -313,8 +313,10 @@ private slots:
         QTest::addColumn<QString>("login");
         QTest::addColumn<int>("rowCount");
         QTest::addColumn<int>("row");
-        QTest::newRow("login and address of row 0") << "host0" << "user0" << 3 << 0;
-        QTest::newRow("a new one") << "host9" << "user9" << 4 << 3;
+        QTest::newRow("login and address of row 0") << "host0"
+                                                    << "user0" << 3 << 0;
+        QTest::newRow("a new one") << "host9"
+                                   << "user9" << 4 << 3;
     }
 
     void newProfile()
@@ -338,8 +340,7 @@ private slots:
         QTest::mousePress(list(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 3 * L + L / 2));
 
         QCOMPARE(list()->itemCount(), rowCount);
-        QCOMPARE(list()->itemInfo(row),
-                 profile("Новый", "1", QString(), address, login, "pw-new"));
+        QCOMPARE(list()->itemInfo(row), profile("Новый", "1", QString(), address, login, "pw-new"));
         QCOMPARE(list()->size(), list()->sizeHint());
         const Store saved = readStore();
         QCOMPARE(saved.profiles, rows());
@@ -358,9 +359,9 @@ private slots:
         const QString path = QString::fromLocal8Bit(readAll(mClient->recordFile(".arg1")));
         QVERIFY2(QFileInfo(path).fileName().startsWith(QStringLiteral("Офис 7 (")),
                  qPrintable(path));
-        const QString text = QString::fromUtf16(
-            reinterpret_cast<const char16_t *>(readAll(path).constData() + 2),
-            (readAll(path).size() - 2) / 2);
+        const QString text =
+            QString::fromUtf16(reinterpret_cast<const char16_t *>(readAll(path).constData() + 2),
+                               (readAll(path).size() - 2) / 2);
         QVERIFY(text.contains(QStringLiteral("full address:s:srv7.korvelia.example:9991\r\n")));
         QVERIFY(text.contains(QStringLiteral("username:s:KORV\\pilot\r\n")));
         QVERIFY(mWindow->isVisible());
@@ -374,8 +375,7 @@ private slots:
     {
         makeWindow({}, {});
         QTest::ignoreMessage(QtDebugMsg, "MainForm::on_niceList_onItemClick");
-        QTest::ignoreMessage(QtDebugMsg,
-                             "invalid conn info (\"n\", \"1\", \"\", \"h\", \"u\")");
+        QTest::ignoreMessage(QtDebugMsg, "invalid conn info (\"n\", \"1\", \"\", \"h\", \"u\")");
         QVERIFY(QMetaObject::invokeMethod(list(), "onItemClick",
                                           Q_ARG(QStringList, (QStringList{"n", "1", "", "h", "u"})),
                                           Q_ARG(int, 0)));
@@ -444,11 +444,11 @@ private slots:
         const QList<ConnInfo> three = numberedProfiles(3);
         QTest::newRow("its own export") << three << profileFileBytes(writeProfileStream(three))
                                         << QStringList{"P0", "P1", "P2"};
-        QTest::newRow("into an empty list") << QList<ConnInfo>()
-                                            << profileFileBytes(writeProfileStream(three))
-                                            << QStringList{"P0", "P1", "P2"};
-        QTest::newRow("empty export") << three << profileFileBytes(writeProfileStream({}))
-                                      << QStringList{"P0", "P1", "P2"};
+        QTest::newRow("into an empty list")
+            << QList<ConnInfo>() << profileFileBytes(writeProfileStream(three))
+            << QStringList{"P0", "P1", "P2"};
+        QTest::newRow("empty export")
+            << three << profileFileBytes(writeProfileStream({})) << QStringList{"P0", "P1", "P2"};
         const QList<ConnInfo> twins{profile("A", "0", "1", "h", "u", "first"),
                                     profile("B", "1", QString(), "h", "u", "second")};
         QTest::newRow("two with one login and address")
@@ -456,9 +456,9 @@ private slots:
             << QStringList{"P0", "P1", "P2", "B"};
         QTest::newRow("merge keeps the row's name for an empty one")
             << three
-            << profileFileBytes(writeProfileStream(
-                   {profile("", "1", QString(), "host0", "user0", "new"),
-                    profile("Q", "0", "0", "q", "q")}))
+            << profileFileBytes(
+                   writeProfileStream({profile("", "1", QString(), "host0", "user0", "new"),
+                                       profile("Q", "0", "0", "q", "q")}))
             << QStringList{"P0", "P1", "P2", "Q"};
         QTest::newRow("short and long records")
             << three
@@ -469,8 +469,8 @@ private slots:
         QByteArray damaged = profileFileBytes(writeProfileStream(three));
         damaged[damaged.size() / 2] = char(damaged.at(damaged.size() / 2) ^ 0x10);
         QTest::newRow("damaged") << three << damaged << QStringList{"P0", "P1", "P2"};
-        QTest::newRow("not an envelope") << three << QByteArray(300, '\x03')
-                                         << QStringList{"P0", "P1", "P2"};
+        QTest::newRow("not an envelope")
+            << three << QByteArray(300, '\x03') << QStringList{"P0", "P1", "P2"};
     }
 
     void import()
@@ -479,8 +479,7 @@ private slots:
         QFETCH(QByteArray, file);
         QFETCH(QStringList, names);
         // Selections of rows that exist, so that they are loaded as they are.
-        const QVector<int> selected =
-            stored.isEmpty() ? QVector<int>{-1, -1} : QVector<int>{0, 1};
+        const QVector<int> selected = stored.isEmpty() ? QVector<int>{-1, -1} : QVector<int>{0, 1};
         makeWindow(stored, selected);
         const QByteArray settings = readAll(iniPath());
         const QString source = mDir.filePath(QStringLiteral("import"));
