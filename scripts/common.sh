@@ -19,6 +19,8 @@ korvel_install() {
 
 build_packages=(cmake make g++ pkg-config qtbase5-dev qtbase5-dev-tools libssl-dev
                 fonts-dejavu-core ca-certificates)
+# The start-up benchmark and the screenshots run under a virtual X server.
+bench_packages=(xvfb xauth libx11-dev)
 
 korvel_build() {
     korvel_install "${build_packages[@]}" "$@"
