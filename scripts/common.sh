@@ -19,6 +19,7 @@ korvel_install() {
 
 build_packages=(cmake make g++ pkg-config qtbase5-dev qtbase5-dev-tools libssl-dev
                 fonts-dejavu-core ca-certificates)
+build_packages+=(zlib1g-dev) # core: bounded expansion of compressed payloads
 
 korvel_build() {
     korvel_install "${build_packages[@]}" "$@"
