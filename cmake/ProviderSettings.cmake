@@ -20,6 +20,8 @@ set(KORVEL_SITE_URL "https://korvelia.example/" CACHE STRING "Provider's site sh
 set(KORVEL_PERSONA_URL "https://lk.korvelia.example/" CACHE STRING "Personal-account site of the built-in configuration")
 set(KORVEL_1C_HOST "rdp.korvelia.example" CACHE STRING "1C host of the built-in templates")
 set(KORVEL_SUPPORT_EMAIL "support@korvelia.example" CACHE STRING "Support e-mail of the built-in update page")
+set(KORVEL_SUPPORT_TOOL_URL "https://files.korvelia.example/s/remote-support" CACHE STRING
+    "Download of the remote-support program, a link of the built-in configuration")
 
 # A C string literal needs its backslashes doubled.
 foreach(_var KORVEL_DEMO_1C_LOGIN KORVEL_DEMO_SRV_LOGIN)

@@ -6,9 +6,9 @@
 
 namespace {
 
-bool isLineEnd(QChar c)
+bool isLineEnd(ushort c)
 {
-    return c == QLatin1Char('\r') || c == QLatin1Char('\n');
+    return c == '\r' || c == '\n';
 }
 
 } // namespace
@@ -25,18 +25,18 @@ bool parseRdpSettings(const QByteArray &data, SettingsMap &outMap)
         text = fromUtf16LeBytes(data.constData() + 2, (data.size() - 2) / 2);
     } else {
         qDebug() << "UTF-8";
-        const int end = data.indexOf('\0');
-        text = QString::fromUtf8(data.constData(), end < 0 ? data.size() : end);
+        text = QString::fromUtf8(data.constData(), int(qstrnlen(data.constData(), data.size())));
     }
 
     outMap.clear();
+    const ushort *units = text.utf16();
     const int size = text.size();
     int lineStart = 0;
     int colons = 0;
     int secondColon = -1;
     for (int i = 0; i < size; ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char(':')) {
+        const ushort c = units[i];
+        if (c == ':') {
             if (++colons == 2)
                 secondColon = i;
             continue;
@@ -44,11 +44,12 @@ bool parseRdpSettings(const QByteArray &data, SettingsMap &outMap)
         if (!isLineEnd(c))
             continue;
         if (secondColon >= 0) {
-            outMap.insert(text.mid(lineStart, secondColon + 1 - lineStart),
+            // Templates are mostly written in key order: the end is the usual place.
+            outMap.insert(outMap.constEnd(), text.mid(lineStart, secondColon + 1 - lineStart),
                           text.mid(secondColon + 1, i - secondColon - 1));
         }
         // CR LF and LF CR are one line end; CR CR and LF LF are two.
-        if (i + 1 < size && isLineEnd(text.at(i + 1)) && text.at(i + 1) != c)
+        if (i + 1 < size && isLineEnd(units[i + 1]) && units[i + 1] != c)
             ++i;
         lineStart = i + 1;
         colons = 0;

@@ -1,0 +1,184 @@
+#include "dbinput.h"
+
+#include "globals.h"
+#include "lookhelpers.h"
+#include "popupwidget.h"
+#include "ui_dbinput.h"
+
+#include <QDebug>
+#include <QFont>
+#include <QPixmap>
+
+namespace {
+
+constexpr int connInfoSize = 6;
+
+QPixmap checkImage(bool checked)
+{
+    return QPixmap(
+        QStringLiteral(":/img/ch.%1checked.png").arg(checked ? QString() : QStringLiteral("un")));
+}
+
+} // namespace
+
+DbInput::DbInput(QWidget *parent)
+    : NiceWindow(tr("Профиль подключения:"), parent), ui(new Ui_DbInput), mPopup(nullptr),
+      mUsluga(0), mTarif(0)
+{
+    ui->setupUi(this);
+    updateMask();
+    ui->labConnType2->setFont(QFont(QStringLiteral("Verdana"), 9));
+    applyShadows();
+    scaleFonts(this);
+    onUslugaChanged(0);
+    onTarifChanged(0);
+}
+
+DbInput::~DbInput()
+{
+    delete ui;
+}
+
+void DbInput::applyShadows()
+{
+    applyShadow(ui->labConnType2);
+    applyShadow(ui->edName);
+    applyShadow(ui->edHost);
+    applyShadow(ui->edPass);
+    applyShadow(ui->edLogin);
+    applyShadow(ui->btCancel);
+    applyShadow(ui->btConfirm);
+}
+
+void DbInput::setProfile(const ConnInfo &info)
+{
+    // value() reads past the end of a short record as a null string.
+    ui->edName->setText(info.value(0));
+    ui->edHost->setText(info.value(3));
+    ui->edLogin->setText(info.value(4));
+    ui->edPass->setText(info.value(5));
+    onUslugaChanged(info.value(1).toInt());
+    if (mUsluga == 0)
+        onTarifChanged(info.value(2).toInt());
+}
+
+ConnInfo DbInput::getProfile() const
+{
+    ConnInfo info;
+    for (int i = 0; i < connInfoSize; ++i)
+        info.append(QString());
+    info[0] = ui->edName->text().trimmed();
+    info[3] = ui->edHost->text().trimmed();
+    info[4] = ui->edLogin->text().trimmed();
+    info[5] = ui->edPass->text().trimmed();
+    info[1] = QString::number(mUsluga);
+    // The store keeps null and empty apart: a server profile's tariff is null.
+    if (mUsluga == 0)
+        info[2] = QString::number(mTarif);
+    return info;
+}
+
+void DbInput::hidePopup()
+{
+    if (mPopup && mPopup->isVisible())
+        mPopup->hide();
+}
+
+void DbInput::onTarifChanged(int index)
+{
+    static const QStringList captions = {tr("СТАНДАРТ"), tr("КОМФОРТ")};
+    mTarif = index;
+    // A stored tariff outside the list keeps its value and shows the first caption.
+    ui->labConnType2->setText(captions.value(index, captions.first()));
+    validate();
+}
+
+void DbInput::onUslugaChanged(int index)
+{
+    qDebug() << "DbInput::onUslugaChanged" << index;
+    mUsluga = index;
+    // Any kind but 0 and 1 leaves both images unchecked.
+    ui->chStd1_2->setPixmap(checkImage(index == 0));
+    ui->chCom1_2->setPixmap(checkImage(mUsluga == 1));
+    validate();
+}
+
+void DbInput::on_labConnType2_clicked()
+{
+    if (!mPopup) {
+        mPopup = new PopUpWidget(ui->labConnType2,
+                                 {QStringLiteral("cb.app"), QStringLiteral("cb.rdp")}, tarifNames);
+        connect(mPopup, SIGNAL(connTypeChanged(int)), this, SLOT(onTarifChanged(int)));
+    }
+    mPopup->triggerClick();
+}
+
+void DbInput::on_btCancel_clicked()
+{
+    reject();
+}
+
+void DbInput::on_btConfirm_clicked()
+{
+    accept();
+}
+
+void DbInput::on_edName_textChanged(const QString &)
+{
+    validate();
+}
+
+void DbInput::on_edHost_textChanged(const QString &)
+{
+    validate();
+}
+
+void DbInput::on_edPass_textChanged(const QString &)
+{
+    validate();
+}
+
+void DbInput::on_edLogin_textChanged(const QString &)
+{
+    validate();
+}
+
+void DbInput::on_chStd1_2_clicked()
+{
+    qDebug() << "DbInput::on_chStd1_2_clicked";
+    chooseKind(0);
+}
+
+void DbInput::on_chStd2_2_clicked()
+{
+    qDebug() << "DbInput::on_chStd1_2_clicked";
+    chooseKind(0);
+}
+
+void DbInput::on_chCom1_2_clicked()
+{
+    qDebug() << "DbInput::on_chCom1_2_clicked";
+    chooseKind(1);
+}
+
+void DbInput::on_chCom2_2_clicked()
+{
+    qDebug() << "DbInput::on_chCom1_2_clicked";
+    chooseKind(1);
+}
+
+void DbInput::chooseKind(int kind)
+{
+    hidePopup();
+    onUslugaChanged(kind);
+}
+
+void DbInput::validate()
+{
+    const bool complete =
+        !ui->edName->text().trimmed().isEmpty() && !ui->edHost->text().trimmed().isEmpty();
+    ui->btConfirm->setEnabled(complete);
+    const bool oneC = mUsluga == 0;
+    ui->label_5->setEnabled(oneC);
+    ui->labConnType2->setEnabled(oneC);
+}
