@@ -1,6 +1,7 @@
 // Writes the seed corpus of every fuzz target from the project's own data:
-// the desktop template of the tests, the demo profiles of the build, the
-// mailbox's own message. Usage: korvel_fuzz_seeds <folder> <test data folder>
+// the desktop template of the tests, the built-in configuration, the demo
+// profiles of the build, the mailbox's own message.
+// Usage: korvel_fuzz_seeds <folder> <source folder>
 #include "connectionfile.h"
 #include "korvel_config.h"
 #include "mailbox.h"
@@ -54,6 +55,22 @@ bool settingsSeeds(const QByteArray &rdpTemplate)
            writeSeed("fuzz_settingsmap", "a:i:1\r\nb:s:x:y\n\rc:s:\r\rno colon\nlast:s:z");
 }
 
+// The built-in document as it is, without its byte-order mark, and a small
+// document around the test template with every kind of group.
+bool configSeeds(const QByteArray &builtIn, const QByteArray &rdpTemplate)
+{
+    const QByteArray base64 = rdpTemplate.toBase64();
+    const QByteArray small = "{\"urlSite\": \"https://korvelia.example/\", \"defApp\": \"" + base64 +
+                             "\", \"defRdp\": \"" + base64 +
+                             "\", \"anon\": \"PGI+aGk8L2I+\", \"ver\": \"2.1.45.22\", "
+                             "\"groups\": [{\"connType\": \"server\", \"name\": \"n\", "
+                             "\"items\": [\"a\", \"b\"], \"urls\": [\"u\"]}, "
+                             "{\"connType\": \"1C\", \"items\": [1]}, 7, {\"items\": []}]}";
+    return writeSeed("fuzz_remoteconfig", builtIn) &&
+           writeSeed("fuzz_remoteconfig", builtIn.mid(3)) &&
+           writeSeed("fuzz_remoteconfig", small);
+}
+
 bool profileSeeds()
 {
     const QList<ConnInfo> profiles = demoProfiles();
@@ -99,18 +116,20 @@ bool mailboxSeeds()
 int main(int argc, char **argv)
 {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <folder> <test data folder>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <folder> <source folder>\n", argv[0]);
         return 2;
     }
     gFolder = QFile::decodeName(argv[1]);
-    const QByteArray rdpTemplate =
-        readFile(QFile::decodeName(argv[2]) + QStringLiteral("/desktop-template.rdp"));
-    if (rdpTemplate.isEmpty()) {
-        std::fprintf(stderr, "no desktop template in %s\n", argv[2]);
+    const QString source = QFile::decodeName(argv[2]);
+    const QByteArray rdpTemplate = readFile(source + QStringLiteral("/tests/data/desktop-template.rdp"));
+    const QByteArray builtIn = readFile(source + QStringLiteral("/resources/config2.json"));
+    if (rdpTemplate.isEmpty() || builtIn.isEmpty()) {
+        std::fprintf(stderr, "no desktop template or built-in configuration in %s\n", argv[2]);
         return 1;
     }
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
-    const bool ok = settingsSeeds(rdpTemplate) && profileSeeds() && cipherSeeds() && mailboxSeeds();
+    const bool ok = settingsSeeds(rdpTemplate) && configSeeds(builtIn, rdpTemplate) &&
+                    profileSeeds() && cipherSeeds() && mailboxSeeds();
     std::printf("%d seeds written to %s\n", gCount, argv[1]);
     return ok ? 0 : 1;
 }

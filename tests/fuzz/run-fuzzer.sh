@@ -9,6 +9,14 @@ set -u
 fuzzer=$1 work=$2 seeds=$3 seconds=$4
 name=$(basename "$fuzzer")
 mkdir -p "$work/corpus"
+# A library's own leaks that a target cannot avoid are listed beside it. Qt
+# is built without frame pointers, so matching its frames takes the slow
+# unwinder.
+supp="$(dirname "$0")/$name.supp"
+if [ -f "$supp" ]; then
+  export LSAN_OPTIONS="suppressions=$supp:print_suppressions=0"
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
+fi
 "$fuzzer" "$work/corpus" "$seeds" \
   -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=512 \
   -print_final_stats=1 -artifact_prefix="$work/" >"$work/log" 2>&1

@@ -12,7 +12,7 @@ if [ ! -f "$fuzz/CMakeCache.txt" ]; then
     exit 1
 fi
 cmake --build "$fuzz" --target korvel_fuzzers -j"$(nproc)"
-"$fuzz/tests/fuzz/korvel_fuzz_seeds" "$fuzz/fuzz-seeds" "$here/tests/data"
+"$fuzz/tests/fuzz/korvel_fuzz_seeds" "$fuzz/fuzz-seeds" "$here"
 pids=()
 for fuzzer in "$fuzz"/tests/fuzz/fuzz_*; do
     [ -x "$fuzzer" ] || continue
