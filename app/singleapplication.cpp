@@ -82,9 +82,8 @@ bool SingleApplication::sendMessage(const QString &message)
     if (!mAlreadyRunning)
         return false;
     sharedMemory.lock();
-    const bool appended =
-        appendToMailbox(static_cast<char *>(sharedMemory.data()),
-                        qMin(sharedMemory.size(), mailboxSize), message.toUtf8());
+    const bool appended = appendToMailbox(static_cast<char *>(sharedMemory.data()),
+                                          qMin(sharedMemory.size(), mailboxSize), message.toUtf8());
     sharedMemory.unlock();
     return appended;
 }

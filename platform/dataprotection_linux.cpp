@@ -178,8 +178,7 @@ enum class KeyState {
 KeyState readKey(int folder, unsigned char *key)
 {
     // O_NONBLOCK: a FIFO at the path must not hang the caller.
-    const Descriptor fd(
-        openat(folder, keyName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    const Descriptor fd(openat(folder, keyName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
     if (!fd.valid())
         return errno == ENOENT ? KeyState::Missing : KeyState::Foreign;
     struct stat st;

@@ -25,7 +25,9 @@ QByteArray withLength(const QByteArray &compressed, quint32 announced)
 }
 
 // Swallows qUncompress's own warnings while it serves as the reference.
-void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
+void quiet(QtMsgType, const QMessageLogContext &, const QString &)
+{
+}
 
 } // namespace
 
@@ -43,8 +45,7 @@ private slots:
         QTest::newRow("100 KB of zeros") << QByteArray(100000, '\0') << 9;
         QTest::newRow("random, level 1") << randomBytes(70000, 1) << 1;
         QTest::newRow("random, stored") << randomBytes(5000, 2) << 0;
-        QTest::newRow("repeating pattern")
-            << QByteArray("ab\x01").repeated(40000) << 6;
+        QTest::newRow("repeating pattern") << QByteArray("ab\x01").repeated(40000) << 6;
     }
 
     void sameAsQUncompress()
@@ -89,8 +90,11 @@ private slots:
         badCheck[badCheck.size() - 1] = char(badCheck[badCheck.size() - 1] ^ 1);
         QTest::newRow("wrong adler-32") << badCheck << 10000;
         // A stream header that asks for a preset dictionary.
-        QTest::newRow("needs a dictionary")
-            << QByteArray::fromHex("00000005" "78bb" "00000001" "0300") << 10000;
+        QTest::newRow("needs a dictionary") << QByteArray::fromHex("00000005"
+                                                                   "78bb"
+                                                                   "00000001"
+                                                                   "0300")
+                                            << 10000;
     }
 
     void refused()

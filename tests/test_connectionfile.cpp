@@ -128,11 +128,14 @@ private slots:
             << QStringLiteral("%1 and %2") << QStringLiteral("%1 and %2");
         QTest::newRow("Cyrillic") << QStringLiteral("Бухгалтерия") << QStringLiteral("Бухгалтерия");
         // A 0 would end the path when the file is opened.
-        QTest::newRow("NUL inside")
-            << QString::fromUtf16(u"office\0/etc/passwd", 18) << QStringLiteral("office etc passwd");
-        QTest::newRow("control characters")
-            << QString::fromUtf16(u"a\x01" "b\x1b[31m" "c\x1f" "d\x7f", 12)
-            << QString::fromUtf16(u"a b [31mc d\x7f", 12);
+        QTest::newRow("NUL inside") << QString::fromUtf16(u"office\0/etc/passwd", 18)
+                                    << QStringLiteral("office etc passwd");
+        QTest::newRow("control characters") << QString::fromUtf16(u"a\x01"
+                                                                  "b\x1b[31m"
+                                                                  "c\x1f"
+                                                                  "d\x7f",
+                                                                  12)
+                                            << QString::fromUtf16(u"a b [31mc d\x7f", 12);
         QTest::newRow("only control characters")
             << QString::fromUtf16(u"\0\x01\x02\x1f", 4) << QString();
     }
@@ -173,7 +176,8 @@ private slots:
         while (rest.at(blanks) == QLatin1Char(' '))
             ++blanks;
         const int next = rest.at(blanks).isHighSurrogate() ? 2 : 1;
-        QVERIFY(QFile::encodeName(result).size() + QFile::encodeName(rest.left(blanks + next)).size() >
+        QVERIFY(QFile::encodeName(result).size() +
+                    QFile::encodeName(rest.left(blanks + next)).size() >
                 255);
 
         // And the file is really made.

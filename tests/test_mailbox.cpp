@@ -69,17 +69,16 @@ private slots:
         QTest::newRow("into the empty mailbox")
             << block(QByteArray(1, '\0'), 10) << QByteArray("abc")
             << block(record("abc") + '\0', 10);
-        QTest::newRow("after a record")
-            << block(record("ab") + '\0', 10) << QByteArray("c")
-            << block(record("ab") + record("c") + '\0', 10);
-        QTest::newRow("exact fit") << block(QByteArray(1, '\0'), 5) << QByteArray("abc")
-                                   << (record("abc") + '\0');
-        QTest::newRow("one byte short") << block(QByteArray(1, '\0'), 4) << QByteArray("abc")
-                                        << QByteArray();
-        QTest::newRow("empty text") << block(QByteArray(1, '\0'), 10) << QByteArray()
-                                    << QByteArray();
-        QTest::newRow("128 bytes") << block(QByteArray(1, '\0'), 300) << QByteArray(128, 'x')
-                                   << QByteArray();
+        QTest::newRow("after a record") << block(record("ab") + '\0', 10) << QByteArray("c")
+                                        << block(record("ab") + record("c") + '\0', 10);
+        QTest::newRow("exact fit")
+            << block(QByteArray(1, '\0'), 5) << QByteArray("abc") << (record("abc") + '\0');
+        QTest::newRow("one byte short")
+            << block(QByteArray(1, '\0'), 4) << QByteArray("abc") << QByteArray();
+        QTest::newRow("empty text")
+            << block(QByteArray(1, '\0'), 10) << QByteArray() << QByteArray();
+        QTest::newRow("128 bytes")
+            << block(QByteArray(1, '\0'), 300) << QByteArray(128, 'x') << QByteArray();
         QTest::newRow("127 bytes") << block(QByteArray(1, '\0'), 300) << QByteArray(127, 'x')
                                    << block(record(QByteArray(127, 'x')) + '\0', 300);
         QTest::newRow("a record reaching past the block")

@@ -191,23 +191,38 @@ private slots:
     {
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("outcome"); // "kept", "replaced" or "refused"
-        QTest::newRow("key of mode 0644") << "key 0644" << "replaced";
-        QTest::newRow("key of mode 0666") << "key 0666" << "replaced";
-        QTest::newRow("key of mode 0640") << "key 0640" << "replaced";
-        QTest::newRow("key folder of mode 0755") << "app 0755" << "kept";
-        QTest::newRow("key folder of mode 0711") << "app 0711" << "kept";
-        QTest::newRow("upper key folder of mode 0755") << "org 0755" << "kept";
-        QTest::newRow("key folder of mode 0777") << "app 0777" << "replaced";
-        QTest::newRow("key folder of mode 0730") << "app 0730" << "replaced";
-        QTest::newRow("upper key folder of mode 0775") << "org 0775" << "replaced";
-        QTest::newRow("open key folder holding a link as key") << "app 0777 link" << "replaced";
-        QTest::newRow("key folder is a link to an open folder") << "app link" << "refused";
+        QTest::newRow("key of mode 0644") << "key 0644"
+                                          << "replaced";
+        QTest::newRow("key of mode 0666") << "key 0666"
+                                          << "replaced";
+        QTest::newRow("key of mode 0640") << "key 0640"
+                                          << "replaced";
+        QTest::newRow("key folder of mode 0755") << "app 0755"
+                                                 << "kept";
+        QTest::newRow("key folder of mode 0711") << "app 0711"
+                                                 << "kept";
+        QTest::newRow("upper key folder of mode 0755") << "org 0755"
+                                                       << "kept";
+        QTest::newRow("key folder of mode 0777") << "app 0777"
+                                                 << "replaced";
+        QTest::newRow("key folder of mode 0730") << "app 0730"
+                                                 << "replaced";
+        QTest::newRow("upper key folder of mode 0775") << "org 0775"
+                                                       << "replaced";
+        QTest::newRow("open key folder holding a link as key") << "app 0777 link"
+                                                               << "replaced";
+        QTest::newRow("key folder is a link to an open folder") << "app link"
+                                                                << "refused";
         QTest::newRow("upper key folder is a link to an open folder") << "org link"
-                                                                         << "refused";
-        QTest::newRow("key of another user") << "key foreign" << "refused";
-        QTest::newRow("key folder of another user") << "app foreign" << "refused";
-        QTest::newRow("upper key folder of another user") << "org foreign" << "refused";
-        QTest::newRow("key is a FIFO") << "key fifo" << "refused";
+                                                                      << "refused";
+        QTest::newRow("key of another user") << "key foreign"
+                                             << "refused";
+        QTest::newRow("key folder of another user") << "app foreign"
+                                                    << "refused";
+        QTest::newRow("upper key folder of another user") << "org foreign"
+                                                          << "refused";
+        QTest::newRow("key is a FIFO") << "key fifo"
+                                       << "refused";
     }
 
     void untrustedKeyOrFolder()
@@ -352,9 +367,9 @@ private slots:
                      QStringList{QStringLiteral("protection.key")});
         }
         QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("%1 of %2 calls failed: %3")
-                                                     .arg(failures.size())
-                                                     .arg(rounds * processes)
-                                                     .arg(failures.join(", "))));
+                                                    .arg(failures.size())
+                                                    .arg(rounds * processes)
+                                                    .arg(failures.join(", "))));
     }
 
     void unprotectRejects_data()

@@ -21,9 +21,10 @@ SingleApplication *singleApp()
 // A probe that does not end normally with 0 (a sanitizer's report included)
 // adds a line with its exit code and its error output, which no expected
 // output holds.
-QStringList runProbe(const QStringList &texts,
-                     const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),
-                     QByteArray *errors = nullptr)
+QStringList
+runProbe(const QStringList &texts,
+         const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),
+         QByteArray *errors = nullptr)
 {
     QProcess probe;
     probe.setProcessEnvironment(environment);
@@ -39,7 +40,9 @@ QStringList runProbe(const QStringList &texts,
     QStringList lines =
         QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     if (probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
-        lines << QStringLiteral("exit %1: %2").arg(probe.exitCode()).arg(QString::fromLocal8Bit(errorOutput));
+        lines << QStringLiteral("exit %1: %2")
+                     .arg(probe.exitCode())
+                     .arg(QString::fromLocal8Bit(errorOutput));
     return lines;
 }
 
@@ -184,10 +187,10 @@ private slots:
         environment.insert(QStringLiteral("TMPDIR"), notAFolder);
 
         QByteArray errors;
-        QCOMPARE(runProbe({QStringLiteral("--poll"), QStringLiteral("text"),
-                           QStringLiteral("--poll")},
-                          environment, &errors),
-                 QStringList({"first", "polled", "false", "polled"}));
+        QCOMPARE(
+            runProbe({QStringLiteral("--poll"), QStringLiteral("text"), QStringLiteral("--poll")},
+                     environment, &errors),
+            QStringList({"first", "polled", "false", "polled"}));
         QVERIFY(errors.contains("SingleApp error"));
     }
 

@@ -11,12 +11,14 @@
 #define FUZZ_CHECK(condition)                                                                      \
     do {                                                                                           \
         if (!(condition)) {                                                                        \
-            std::fprintf(stderr, "check failed: %s (%s:%d)\n", #condition, __FILE__, __LINE__);   \
+            std::fprintf(stderr, "check failed: %s (%s:%d)\n", #condition, __FILE__, __LINE__);    \
             std::abort();                                                                          \
         }                                                                                          \
     } while (false)
 
-inline void ignoreQtMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
+inline void ignoreQtMessages(QtMsgType, const QMessageLogContext &, const QString &)
+{
+}
 
 inline QByteArray fuzzBytes(const uint8_t *data, size_t size)
 {

@@ -60,15 +60,14 @@ bool settingsSeeds(const QByteArray &rdpTemplate)
 bool configSeeds(const QByteArray &builtIn, const QByteArray &rdpTemplate)
 {
     const QByteArray base64 = rdpTemplate.toBase64();
-    const QByteArray small = "{\"urlSite\": \"https://korvelia.example/\", \"defApp\": \"" + base64 +
-                             "\", \"defRdp\": \"" + base64 +
+    const QByteArray small = "{\"urlSite\": \"https://korvelia.example/\", \"defApp\": \"" +
+                             base64 + "\", \"defRdp\": \"" + base64 +
                              "\", \"anon\": \"PGI+aGk8L2I+\", \"ver\": \"2.1.45.22\", "
                              "\"groups\": [{\"connType\": \"server\", \"name\": \"n\", "
                              "\"items\": [\"a\", \"b\"], \"urls\": [\"u\"]}, "
                              "{\"connType\": \"1C\", \"items\": [1]}, 7, {\"items\": []}]}";
     return writeSeed("fuzz_remoteconfig", builtIn) &&
-           writeSeed("fuzz_remoteconfig", builtIn.mid(3)) &&
-           writeSeed("fuzz_remoteconfig", small);
+           writeSeed("fuzz_remoteconfig", builtIn.mid(3)) && writeSeed("fuzz_remoteconfig", small);
 }
 
 bool profileSeeds()
@@ -82,8 +81,8 @@ bool profileSeeds()
 bool cipherSeeds()
 {
     const QList<ConnInfo> profiles = demoProfiles();
-    const QByteArray lists[] = {writeConnsPlainText(profiles, {0, 1}),
-                                writeProfileStream(profiles), QByteArray()};
+    const QByteArray lists[] = {writeConnsPlainText(profiles, {0, 1}), writeProfileStream(profiles),
+                                QByteArray()};
     bool ok = true;
     for (const QByteArray &plain : lists) {
         for (int compression = 0; compression < 3; ++compression) {
@@ -121,7 +120,8 @@ int main(int argc, char **argv)
     }
     gFolder = QFile::decodeName(argv[1]);
     const QString source = QFile::decodeName(argv[2]);
-    const QByteArray rdpTemplate = readFile(source + QStringLiteral("/tests/data/desktop-template.rdp"));
+    const QByteArray rdpTemplate =
+        readFile(source + QStringLiteral("/tests/data/desktop-template.rdp"));
     const QByteArray builtIn = readFile(source + QStringLiteral("/resources/config2.json"));
     if (rdpTemplate.isEmpty() || builtIn.isEmpty()) {
         std::fprintf(stderr, "no desktop template or built-in configuration in %s\n", argv[2]);
