@@ -15,7 +15,7 @@ cmake --build "$fuzz" --target korvel_fuzzers -j"$(nproc)"
 "$fuzz/tests/fuzz/korvel_fuzz_seeds" "$fuzz/fuzz-seeds" "$here"
 pids=()
 for fuzzer in "$fuzz"/tests/fuzz/fuzz_*; do
-    [ -x "$fuzzer" ] || continue
+    [ -f "$fuzzer" ] && [ -x "$fuzzer" ] || continue
     name=$(basename "$fuzzer")
     sh "$here/tests/fuzz/run-fuzzer.sh" "$fuzzer" "$fuzz/fuzz/$name" "$fuzz/fuzz-seeds/$name" \
         "$seconds" &
