@@ -8,6 +8,11 @@ const QStringList connTypeKeys = {QStringLiteral("1c"), QStringLiteral("server")
 
 const QStringList tarifNames = {QObject::tr("СТАНДАРТ"), QObject::tr("КОМФОРТ")};
 
+QString tarifName(int tariff)
+{
+    return tarifNames.at(tariff == 0 ? 0 : 1);
+}
+
 namespace UiMetrics {
 const int bigCornerSize = cornerSize + rightStripWidth;
 } // namespace UiMetrics

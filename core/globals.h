@@ -9,6 +9,11 @@ extern const QStringList connTypeKeys;
 // The two 1C tariffs: 0 = "СТАНДАРТ" (RemoteApp), 1 = "КОМФОРТ" (desktop).
 extern const QStringList tarifNames;
 
+// The caption of a stored tariff: 0 is tarifNames[0]; every other value
+// connects with the desktop template, as tariff 1 does, and so is named
+// tarifNames[1]. A damaged or imported record never indexes past the list.
+QString tarifName(int tariff);
+
 // Layout integers fixed for the whole program.
 namespace UiMetrics {
 constexpr int cornerSize = 12;

@@ -1,6 +1,7 @@
 #include "passwordprotection.h"
 
 #include "dataprotection.h"
+#include "lowerhex.h"
 #include "utf16le.h"
 
 #include <QByteArray>
@@ -16,7 +17,6 @@ QString protectPassword(const QString &password)
         qDebug() << "CryptProtectData failed" << result.error;
         return QString();
     }
-    const QByteArray blob(reinterpret_cast<const char *>(result.bytes.data()),
-                          int(result.bytes.size()));
-    return QString::fromLatin1(blob.toHex());
+    const std::string hex = lowerHex(result.bytes.data(), result.bytes.size());
+    return QString::fromLatin1(hex.data(), int(hex.size()));
 }

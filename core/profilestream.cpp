@@ -136,10 +136,12 @@ bool readConnsPlainText(const QByteArray &data, QList<ConnInfo> &profiles, QVect
     StreamReader in(data);
     if (in.atEnd())
         return true;
-    if (!in.readProfiles(profiles) || (!in.atEnd() && !in.readInts(selected))) {
+    if (!in.readProfiles(profiles)) {
         profiles.clear();
-        selected.clear();
         return false;
     }
+    // A damaged selection part costs the selections, never the profiles.
+    if (!in.atEnd() && !in.readInts(selected))
+        selected.clear();
     return true;
 }

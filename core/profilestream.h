@@ -25,6 +25,7 @@ bool readProfileStream(const QByteArray &data, QList<ConnInfo> &profiles);
 QByteArray writeConnsPlainText(const QList<ConnInfo> &profiles, const QVector<int> &selected);
 
 // Reads what writeConnsPlainText wrote. A text that ends right after the
-// profile list has no selections. Returns false, with both outputs empty,
-// when the text is cut short or damaged as for readProfileStream.
+// profile list, or whose selection part is cut short or damaged, keeps its
+// profiles and has no selections. Returns false, with both outputs empty,
+// when the profile list is cut short or damaged as for readProfileStream.
 bool readConnsPlainText(const QByteArray &data, QList<ConnInfo> &profiles, QVector<int> &selected);

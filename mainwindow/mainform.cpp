@@ -1,12 +1,23 @@
 #include "mainform.h"
 
 #include "connectionfile.h"
+#include "globals.h"
+#include "lookhelpers.h"
+#include "manualsform.h"
 #include "passwordprotection.h"
+#include "popupwidget.h"
+#include "settingsfile.h"
+#include "tabswidget.h"
+#include "ui_mainform.h"
+#include "windowshape.h"
 
 #include <QApplication>
 #include <QDebug>
 #include <QDesktopWidget>
 #include <QIcon>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 
 namespace {
@@ -14,19 +25,146 @@ const char wakeUpMessage[] = "KORVELIA.another.instance";
 } // namespace
 
 MainForm::MainForm(int argc, char **argv, QWidget *parent)
-    : QWidget(parent, Qt::FramelessWindowHint)
+    : QWidget(parent, Qt::FramelessWindowHint), ui(new Ui_MainForm),
+      mManualsForm(new ManualsForm(this)), mDragPos(0, 0), mIniPath(settingsFilePath())
 {
-    Q_UNUSED(argc);
-    Q_UNUSED(argv);
-    setFixedSize(330, 392);
+    ui->setupUi(this);
     setWindowTitle(QStringLiteral("Korvelia"));
     createTrayIcon();
-
+    disableConfigControls();
+    setTariffLabelFont();
+    connectEnterToConnect();
+    applyShadows();
+    clearGroupsChanged();
+    createTabs();
+    updateWindowShape();
+    // One settings object for the stored tab, the configuration address and
+    // the profile store; it writes the file when the constructor ends.
+    SettingsFile settings(mIniPath);
+    restoreTabIndex(&settings);
+    readConfigHost(settings);
+    resetConnType();
+    loadSettings(&settings);
+    readConfigOptions(argc, argv);
     move(centredOnDefaultScreen(size()));
     show();
+    startConfigRoad();
+    // The side panel, a window of its own, has scaled itself.
+    scaleFonts(this);
 }
 
-MainForm::~MainForm() = default;
+MainForm::~MainForm()
+{
+    hideSettingsFile();
+    delete mManualsForm;
+    delete ui;
+}
+
+void MainForm::setTariffLabelFont()
+{
+    ui->labConnType2->setFont(QFont(QStringLiteral("Verdana"), 9));
+}
+
+QList<QWidget *> MainForm::enterSources() const
+{
+    return {ui->edHost_2, ui->edLogin,    ui->edPassword,  ui->labConnType2,
+            ui->edHost,   ui->edLogin_2, ui->edPassword_2};
+}
+
+void MainForm::connectEnterToConnect()
+{
+    // Both pages' fields click the 1C page's button; its slot works on the
+    // page that is current.
+    for (QWidget *source : enterSources())
+        connect(source, SIGNAL(returnPressed()), ui->btConnect, SLOT(click()));
+}
+
+void MainForm::applyShadows()
+{
+    const QList<QWidget *> widgets = {
+        ui->btExport,   ui->btImport,  ui->edHost_2,     ui->edLogin,
+        ui->edPassword, ui->labConnType2, ui->btConnect, ui->scrollArea,
+        ui->edLogin_2,  ui->edPassword_2, ui->edHost,    ui->btConnect_2};
+    for (QWidget *widget : widgets)
+        applyShadow(widget);
+}
+
+void MainForm::createTabs()
+{
+    mTabs = new TabsWidget(this);
+    mTabs->move(0, UiMetrics::cornerSize);
+    mTabs->show();
+    connect(mTabs, SIGNAL(currentIndexChanged(int)), this, SLOT(tabItemChanged(int)));
+}
+
+void MainForm::updateWindowShape()
+{
+    mBorderPath = windowBorderPath(size());
+    setMask(QRegion(windowMaskPolygon(size(), mTabs->mShapePoints), Qt::OddEvenFill));
+    mManualsForm->setShape(panelOutline(size()));
+}
+
+void MainForm::hideConnTypePopup()
+{
+    if (mConnTypePopup && mConnTypePopup->isVisible())
+        mConnTypePopup->hide();
+}
+
+void MainForm::mousePressEvent(QMouseEvent *event)
+{
+    mDragPos = event->pos();
+    hideConnTypePopup();
+}
+
+void MainForm::mouseReleaseEvent(QMouseEvent *)
+{
+    mDragPos = QPoint(0, 0);
+}
+
+void MainForm::mouseMoveEvent(QMouseEvent *event)
+{
+    hideConnTypePopup();
+    if (!mDragPos.isNull())
+        move(event->globalPos() - mDragPos);
+    mManualsForm->unhoverLinks();
+}
+
+void MainForm::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Enter)
+        return;
+    // A field that turned this key into returnPressed() has clicked btConnect
+    // already and passes the key on to the window: one press, one click.
+    if (enterSources().contains(focusWidget()))
+        return;
+    ui->btConnect->click();
+}
+
+void MainForm::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const QPen pen(QColor(0x80, 0x80, 0x80), 2);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(QRect(QPoint(width() - UiMetrics::rightStripWidth, 0),
+                           QPoint(width() - 1, height() - 1)),
+                     QColor(0x2b, 0x2a, 0x29));
+    painter.setPen(pen);
+    painter.drawPath(mBorderPath);
+}
+
+void MainForm::moveEvent(QMoveEvent *event)
+{
+    // The panel's left edge lies on the window's right-most pixel column.
+    mManualsForm->move(event->pos().x() + width() - 1, event->pos().y());
+}
+
+void MainForm::resizeEvent(QResizeEvent *event)
+{
+    const QSize panelSize(event->size().width() - UiMetrics::tabsWidth, event->size().height());
+    mManualsForm->setMaximumSize(panelSize);
+    mManualsForm->setMinimumSize(panelSize);
+    mManualsForm->move(x() + width() - 1, y());
+}
 
 QIcon applicationIcon()
 {

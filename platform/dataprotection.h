@@ -22,7 +22,9 @@ enum Error : std::uint32_t {
 struct Result
 {
     bool ok = false;
-    std::uint32_t error = NoError; // one of Error when ok is false
+    // When ok is false: one of Error; on Windows the GetLastError() code of
+    // the system's call, in the same numbering.
+    std::uint32_t error = NoError;
     std::vector<unsigned char> bytes;
 };
 

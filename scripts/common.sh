@@ -17,9 +17,10 @@ korvel_install() {
     apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-build_packages=(cmake make g++ pkg-config qtbase5-dev qtbase5-dev-tools libssl-dev
+build_packages=(cmake make g++ pkg-config qtbase5-dev qtbase5-dev-tools libssl-dev zlib1g-dev
                 fonts-dejavu-core ca-certificates)
-build_packages+=(zlib1g-dev) # core: bounded expansion of compressed payloads
+# The Windows platform files are cross-compiled and their test runs under Wine.
+test_packages=(g++-mingw-w64-x86-64-win32 wine64)
 
 korvel_build() {
     korvel_install "${build_packages[@]}" "$@"

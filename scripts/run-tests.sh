@@ -4,7 +4,7 @@
 # the sanitizers (scripts/checks.sh).
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
-korvel_build
+korvel_build "${test_packages[@]}"
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
 korvel_fuzz_suite
 korvel_sanitizer_suite

@@ -1,5 +1,6 @@
 // Connection files: their bytes, their names, their creation in the shared
 // temporary folder and the start of the Remote Desktop client on them.
+#include "clientstandin.h"
 #include "connectionfile.h"
 #include "corefiles.h"
 
@@ -59,26 +60,6 @@ class TestConnectionFile : public QObject
 private:
     QTemporaryDir mDir;
     QByteArray mPath;
-
-    // A recording stand-in "mstsc.exe" in folder: it writes its argument
-    // count, its arguments and a copy of the file it was given next to itself.
-    QString installClient(const QString &folder)
-    {
-        const QString script = folder + QStringLiteral("/mstsc.exe");
-        const QString out = folder + QStringLiteral("/record");
-        const QByteArray body = "#!/bin/sh\n"
-                                "out='" +
-                                QFile::encodeName(out) +
-                                "'\n"
-                                "printf '%s' \"$#\" > \"$out.argc\"\n"
-                                "printf '%s' \"$1\" > \"$out.arg1\"\n"
-                                "cp -- \"$1\" \"$out.file\"\n"
-                                "touch \"$out.done\"\n";
-        if (!writeFile(script, body))
-            return QString();
-        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        return out;
-    }
 
     void setPathTo(const QString &folder)
     {
@@ -239,8 +220,9 @@ private slots:
     {
         const QString folder = mDir.filePath(QStringLiteral("client"));
         QVERIFY(QDir().mkpath(folder));
-        const QString out = installClient(folder);
-        QVERIFY(!out.isEmpty());
+        const ClientStandIn client(folder);
+        QVERIFY(client.ok());
+        const QString out = client.record();
         setPathTo(folder);
         const SettingsMap map = filledTemplate();
         removeConnectionFiles(QStringLiteral("office 7"));
@@ -359,7 +341,9 @@ private slots:
     {
         const QString folder = mDir.filePath(QStringLiteral("blocked-client"));
         QVERIFY(QDir().mkpath(folder));
-        const QString out = installClient(folder);
+        const ClientStandIn client(folder);
+        QVERIFY(client.ok());
+        const QString out = client.record();
         setPathTo(folder);
         const QString notAFolder = mDir.filePath(QStringLiteral("plain-file"));
         QVERIFY(writeFile(notAFolder, "x"));

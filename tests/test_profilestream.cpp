@@ -160,11 +160,6 @@ private slots:
             QTest::addRow("%s: profile missing", reader)
                 << QByteArray::fromHex("00000002") + exampleStream.mid(4) << conns;
         }
-        QTest::newRow("conns: selection count 0xFFFFFFF0") << exampleStream + huge << true;
-        QTest::newRow("conns: selection count beyond the data")
-            << exampleStream + QByteArray::fromHex("00000003FFFFFFFF00000000") << true;
-        QTest::newRow("conns: selection cut short")
-            << exampleStream + exampleSelection.left(10) << true;
     }
 
     void damaged()
@@ -179,6 +174,29 @@ private slots:
         QVERIFY(profiles.isEmpty());
         if (conns)
             QVERIFY(selected.isEmpty());
+    }
+
+    // A damaged selection part after a whole profile list: the profiles are
+    // kept, so that the next save does not write an empty list over them.
+    void cutSelections_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::newRow("selection count 0xFFFFFFF0")
+            << exampleStream + QByteArray::fromHex("FFFFFFF0");
+        QTest::newRow("selection count beyond the data")
+            << exampleStream + QByteArray::fromHex("00000003FFFFFFFF00000000");
+        QTest::newRow("selection cut short") << exampleStream + exampleSelection.left(10);
+        QTest::newRow("selection count cut short") << exampleStream + exampleSelection.left(3);
+    }
+
+    void cutSelections()
+    {
+        QFETCH(QByteArray, data);
+        QList<ConnInfo> profiles = junk();
+        QVector<int> selected{4, 4};
+        QVERIFY(readConnsPlainText(data, profiles, selected));
+        QVERIFY(sameProfiles(profiles, exampleProfiles()));
+        QVERIFY(selected.isEmpty());
     }
 
     // Random damage anywhere: either a readable text that writes back to
@@ -198,7 +216,9 @@ private slots:
             QVector<int> selected;
             if (readConnsPlainText(data, profiles, selected)) {
                 ++readable;
-                QVERIFY(data.startsWith(writeConnsPlainText(profiles, selected)));
+                QVERIFY(data.startsWith(writeProfileStream(profiles)));
+                if (!selected.isEmpty())
+                    QVERIFY(data.startsWith(writeConnsPlainText(profiles, selected)));
             } else {
                 QVERIFY(profiles.isEmpty());
                 QVERIFY(selected.isEmpty());
@@ -207,8 +227,8 @@ private slots:
         QVERIFY(readable > 0);
     }
 
-    // Every cut of a valid text is unreadable, except the cut right after
-    // the profile list in "conns", which has no selections.
+    // Every cut of a valid text inside the profile list is unreadable; a cut
+    // after it keeps the profiles without selections.
     void everyCut()
     {
         const QByteArray conns = exampleStream + exampleSelection;
@@ -216,7 +236,7 @@ private slots:
             QList<ConnInfo> profiles;
             QVector<int> selected;
             const bool ok = readConnsPlainText(conns.left(size), profiles, selected);
-            QCOMPARE(ok, size == exampleStream.size());
+            QCOMPARE(ok, size >= exampleStream.size());
             QCOMPARE(profiles.size(), ok ? 1 : 0);
             QVERIFY(selected.isEmpty());
         }

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
 #include <QtTest>
 
@@ -186,19 +187,86 @@ private slots:
         QCOMPARE(window.font().pointSize(), expected[1]);
     }
 
-    void childReadAfterItsParentChanged()
+    void inheritedFontsScaledOnce()
     {
-        // A child that inherits its font is read at its own turn, after the
-        // parent's new size has reached it, and so is scaled twice over.
+        // A form whose children mostly inherit: every text ends at the size of
+        // one call, however deep it sits and whatever its ancestors set.
         QWidget window;
         window.setFont(pointFont(10));
-        auto *inheriting = new QLabel(&window);
-        const QVector<int> expected = currentCase()->tenTwice;
+        auto *inheriting = new QLabel(QStringLiteral("text"), &window);
+        auto *button = new QPushButton(QStringLiteral("button"), &window);
+        auto *inButton = new QLabel(QStringLiteral("in button"), button);
+        auto *sheetLabel = new QLabel(QStringLiteral("sheet"), &window);
+        sheetLabel->setStyleSheet(QStringLiteral("color: #ef7f1a;"));
+        auto *familyOnly = new QWidget(&window);
+        QFont family;
+        family.setFamily(QStringLiteral("Verdana"));
+        familyOnly->setFont(family);
+        auto *underFamily = new QLabel(QStringLiteral("under family"), familyOnly);
+        auto *own = new QWidget(&window);
+        own->setFont(pointFont(10));
+        auto *underOwn = new QLabel(QStringLiteral("under own"), own);
+        const int once = currentCase()->tenTwice[0];
 
         QTest::ignoreMessage(QtDebugMsg, currentCase()->debugLine);
         scaleFonts(&window);
-        QCOMPARE(window.font().pointSize(), expected[0]);
-        QCOMPARE(inheriting->font().pointSize(), expected[1]);
+
+        const QList<QWidget *> widgets = {&window,   inheriting, button, inButton, sheetLabel,
+                                          familyOnly, underFamily, own,   underOwn};
+        for (QWidget *widget : widgets) {
+            QVERIFY2(widget->font().pointSize() == once,
+                     qPrintable(QStringLiteral("%1: %2 pt")
+                                    .arg(widget->metaObject()->className())
+                                    .arg(widget->font().pointSize())));
+        }
+        // Fonts that follow the window stay inherited: a later change reaches them.
+        QVERIFY(!inheriting->testAttribute(Qt::WA_SetFont));
+        QVERIFY(!inButton->testAttribute(Qt::WA_SetFont));
+        window.setFont(pointFont(20));
+        QCOMPARE(inButton->font().pointSize(), 20);
+    }
+
+    void ownFontUnderScaledParent_data()
+    {
+        QTest::addColumn<int>("parentPoints");
+        QTest::addColumn<int>("childPoints");
+        QTest::newRow("smaller child") << 10 << 8;
+        QTest::newRow("same size") << 10 << 10;
+        QTest::newRow("larger child") << 9 << 12;
+    }
+
+    void ownFontUnderScaledParent()
+    {
+        QFETCH(int, parentPoints);
+        QFETCH(int, childPoints);
+        const float factor = fontScaleFactor(currentDpi());
+        QWidget window;
+        window.setFont(pointFont(parentPoints));
+        auto *child = new QLabel(QStringLiteral("own"), &window);
+        child->setFont(pointFont(childPoints));
+
+        QTest::ignoreMessage(QtDebugMsg, currentCase()->debugLine);
+        scaleFonts(&window);
+        QCOMPARE(window.font().pointSize(), qRound(factor * float(parentPoints)));
+        QCOMPARE(child->font().pointSize(), qRound(factor * float(childPoints)));
+    }
+
+    void childWindowsScaleThemselves()
+    {
+        // A dialog or panel parented to the window was scaled by its own
+        // constructor; the window's call leaves it alone.
+        QWidget window;
+        window.setFont(pointFont(10));
+        auto *panel = new QWidget(&window, Qt::Window);
+        panel->setFont(pointFont(12));
+        auto *onPanel = new QLabel(QStringLiteral("panel text"), panel);
+        onPanel->setFont(pointFont(9));
+
+        QTest::ignoreMessage(QtDebugMsg, currentCase()->debugLine);
+        scaleFonts(&window);
+        QCOMPARE(window.font().pointSize(), currentCase()->tenTwice[0]);
+        QCOMPARE(panel->font().pointSize(), 12);
+        QCOMPARE(onPanel->font().pointSize(), 9);
     }
 
     void dialogTitleStaysTenPointBold()

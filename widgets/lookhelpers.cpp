@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QFont>
 #include <QGraphicsDropShadowEffect>
+#include <QVector>
 #include <QWidget>
 #include <QtMath>
 
@@ -14,12 +15,34 @@ namespace {
 // Read from the system on the first scaleFonts call; 0 until then.
 float sScaleFactor = 0.0f;
 
-void scaleOne(QWidget *widget, float factor)
+struct FontTarget
+{
+    QWidget *widget;
+    int pointSize; // the size this call gives it
+};
+
+// The widget and every descendant in the same window with a point-sized
+// font, each with its scaled size taken before anything changes. Windows
+// parented below (the side panel, a chooser) scale themselves.
+QVector<FontTarget> fontTargets(QWidget *widget, float factor)
+{
+    QVector<FontTarget> targets;
+    QList<QWidget *> widgets = widget->findChildren<QWidget *>();
+    widgets.prepend(widget);
+    for (QWidget *w : qAsConst(widgets)) {
+        if (w != widget && w->window() != widget->window())
+            continue;
+        const int points = w->font().pointSize();
+        if (points > 0) // not sized in pixels
+            targets.append({w, qRound(factor * float(points))});
+    }
+    return targets;
+}
+
+void applyPointSize(QWidget *widget, int pointSize)
 {
     QFont font = widget->font();
-    if (font.pointSize() <= 0)
-        return; // sized in pixels
-    font.setPointSize(qRound(factor * float(font.pointSize())));
+    font.setPointSize(pointSize);
     widget->setFont(font);
 }
 
@@ -50,10 +73,14 @@ void scaleFonts(QWidget *widget)
     if (sScaleFactor == 1.0f)
         return;
 
-    // Each descendant's font is read at its own turn, after its ancestors
-    // were changed in this same call.
-    scaleOne(widget, sScaleFactor);
-    const QList<QWidget *> children = widget->findChildren<QWidget *>();
-    for (QWidget *child : children)
-        scaleOne(child, sScaleFactor);
+    // Sizes are taken before anything changes, and a widget gets its size
+    // only when it has not reached it already: a font inherited from a scaled
+    // ancestor follows that ancestor and is left inheriting, so every font is
+    // scaled once. Fonts of their own, and those of widgets with a style sheet
+    // (which do not follow an ancestor without one), are set here.
+    const QVector<FontTarget> targets = fontTargets(widget, sScaleFactor);
+    for (const FontTarget &target : targets) {
+        if (target.widget->font().pointSize() != target.pointSize)
+            applyPointSize(target.widget, target.pointSize);
+    }
 }

@@ -7,9 +7,12 @@ class QWidget;
 void applyShadow(QWidget *widget);
 
 // Rescales the point sizes of the fonts of `widget` and of all its descendants
-// by 96 / screen DPI, so that text keeps its 96-DPI pixel size on the
-// fixed-pixel forms. Pixel-sized fonts are left alone. Nothing remembers what
-// was scaled: every call multiplies again, so each widget is scaled once.
+// by 96 / screen DPI, rounded half up, so that text keeps its 96-DPI pixel size
+// on the fixed-pixel forms. Every font is scaled once per call: a descendant
+// that inherits its font follows its scaled ancestor. Pixel-sized fonts and
+// windows parented below `widget` (which scale themselves) are left alone.
+// Nothing remembers what was scaled: every call multiplies again, so each
+// window calls it once on itself.
 void scaleFonts(QWidget *widget);
 
 // The factor scaleFonts uses for a screen of `dpi` dots per inch: 96 / dpi,

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "profilestream.h"
+
+#include <QByteArray>
+#include <QList>
+
+// The profile export file: the cipher envelope (key profileCipherKey) around
+// one profile stream of all profiles, without selections.
+
+// The largest export file read, and the largest profile stream unpacked from
+// one. A thousand profiles take about 200 KB.
+constexpr qint64 maxProfileFileSize = 16 * 1024 * 1024;
+
+// The file's bytes for a profile stream.
+QByteArray profileFileBytes(const QByteArray &profileStream);
+
+// Reads an export file's bytes. Returns false with an empty list when they
+// are not an envelope of this key, fail its check, unpack to more than
+// maxProfileFileSize or hold a damaged stream; the stream is read by
+// readProfileStream, so nothing larger than the data is allocated.
+bool readProfileFile(const QByteArray &bytes, QList<ConnInfo> &profiles);

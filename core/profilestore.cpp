@@ -1,0 +1,151 @@
+#include "profilestore.h"
+
+#include "korvel_config.h"
+#include "settingsfile.h"
+#include "xorchaincipher.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QtDebug>
+
+namespace {
+
+const char connsKey[] = "conns";
+const char demoCreatedKey[] = "demoCreated";
+const char demoName[] = "Demo Profile";
+constexpr int profileFields = 6;
+constexpr int tariffField = 2;
+constexpr int backupDigestDigits = 16;
+
+// Six null strings whose fields are then set, so that the tariff of the
+// server profile stays null.
+ConnInfo demoProfile(const char *kind, const char *tariff, const char *address, const char *login,
+                     const char *password)
+{
+    ConnInfo info;
+    for (int i = 0; i < profileFields; ++i)
+        info << QString();
+    info[0] = QString::fromUtf8(demoName);
+    info[1] = QString::fromUtf8(kind);
+    if (tariff)
+        info[2] = QString::fromUtf8(tariff);
+    info[3] = QString::fromUtf8(address);
+    info[4] = QString::fromUtf8(login);
+    info[5] = QString::fromUtf8(password);
+    return info;
+}
+
+bool isUsableSelection(int row, const QList<ConnInfo> &profiles, int rowCount)
+{
+    return row >= 0 && row < profiles.size() && row < rowCount &&
+           isCompleteProfile(profiles.at(row));
+}
+
+void reportKept(const QString &iniPath, const QByteArray &value)
+{
+    const QString copy = keepUnreadableConns(iniPath, value);
+    if (copy.isEmpty())
+        qDebug() << "conns unreadable, could not be kept beside"
+                 << QDir::toNativeSeparators(iniPath);
+    else
+        qDebug() << "conns unreadable, kept in" << QDir::toNativeSeparators(copy);
+}
+
+} // namespace
+
+ConnsValue decodeConns(const QByteArray &value, QList<ConnInfo> &profiles, QVector<int> &selected)
+{
+    profiles.clear();
+    selected.clear();
+    if (value.isEmpty())
+        return ConnsValue::Absent;
+    // A value shorter than an envelope leaves the cipher's error untouched.
+    constexpr int envelopeHeader = 3;
+    if (value.size() < envelopeHeader)
+        return ConnsValue::Unreadable;
+    XorChainCipher cipher(korvel_config::profileCipherKey);
+    const QByteArray plain = cipher.decrypt(value);
+    // The program never stores an envelope of empty data.
+    if (cipher.lastError() != XorChainCipher::ErrorNone || plain.isEmpty())
+        return ConnsValue::Unreadable;
+    if (!readConnsPlainText(plain, profiles, selected))
+        return ConnsValue::Unreadable;
+    return ConnsValue::Readable;
+}
+
+QByteArray encodeConns(const QList<ConnInfo> &profiles, const QVector<int> &selected)
+{
+    return XorChainCipher(korvel_config::profileCipherKey)
+        .encrypt(writeConnsPlainText(profiles, selected));
+}
+
+void storeProfiles(QSettings &settings, const QList<ConnInfo> &profiles,
+                   const QVector<int> &selected)
+{
+    settings.setValue(QLatin1String(connsKey), encodeConns(profiles, selected));
+}
+
+QList<ConnInfo> demoProfiles()
+{
+    using namespace korvel_config;
+    return {demoProfile("0", "1", demo1cAddress, demo1cLogin, demo1cPassword),
+            demoProfile("1", nullptr, demoSrvAddress, demoSrvLogin, demoSrvPassword)};
+}
+
+bool isCompleteProfile(const ConnInfo &info)
+{
+    return info.size() >= profileFields;
+}
+
+int tariffIndex(const ConnInfo &info)
+{
+    if (info.size() <= tariffField)
+        return 0;
+    return info.at(tariffField).toInt(nullptr, 10) == 0 ? 0 : 1;
+}
+
+QVector<int> checkedSelections(QVector<int> selected, const QList<ConnInfo> &profiles, int rowCount)
+{
+    while (selected.size() < 2)
+        selected << -1;
+    for (int page = 0; page < 2; ++page) {
+        if (!isUsableSelection(selected.at(page), profiles, rowCount))
+            selected[page] = -1;
+    }
+    return selected;
+}
+
+QString keepUnreadableConns(const QString &iniPath, const QByteArray &value)
+{
+    const QByteArray digest = QCryptographicHash::hash(value, QCryptographicHash::Sha256).toHex();
+    const QString copy = iniPath + QLatin1String(".conns-") +
+                         QString::fromLatin1(digest.left(backupDigestDigits)) +
+                         QLatin1String(".bak");
+    if (QFileInfo(copy).isFile() || writeNewPrivateFile(copy, value))
+        return copy;
+    return QString();
+}
+
+StoredProfiles loadStoredProfiles(QSettings &settings, const QString &iniPath)
+{
+    StoredProfiles store;
+    const QByteArray value = settings.value(QLatin1String(connsKey)).toByteArray();
+    switch (decodeConns(value, store.profiles, store.selected)) {
+    case ConnsValue::Readable:
+        break;
+    case ConnsValue::Unreadable:
+        reportKept(iniPath, value);
+        break;
+    case ConnsValue::Absent:
+        if (settings.value(QLatin1String(demoCreatedKey), false).toBool())
+            break;
+        store.profiles = demoProfiles();
+        store.selected = {0, 1};
+        settings.setValue(QLatin1String(demoCreatedKey), true);
+        store.seeded = true;
+        break;
+    }
+    return store;
+}

@@ -1,0 +1,137 @@
+// The main window's clickable labels and its answer to a tab change.
+#include "clickablelabel.h"
+#include "globals.h"
+#include "mainform.h"
+#include "manualsform.h"
+#include "popupwidget.h"
+#include "settingsfile.h"
+#include "tabswidget.h"
+#include "ui_mainform.h"
+#include "urlopener.h"
+
+#include <QDebug>
+#include <QPixmap>
+#include <QStackedWidget>
+
+namespace {
+
+const char panelShownSheet[] = "QLabel { image: url(:/img/BorderButton.rev.png) } QLabel:hover { "
+                               "image: url(:/img/BorderButton.rev.hovered.png) }";
+const char panelHiddenSheet[] = "QLabel { image: url(:/img/BorderButton.png) } QLabel:hover { "
+                                "image: url(:/img/BorderButton.hovered.png) }";
+
+// Half-second ticks of the side-panel button's blink when a page's links changed.
+constexpr int linksChangedBlinkTicks = 7;
+
+QPixmap rememberPicture(bool on)
+{
+    return QPixmap(QStringLiteral(":/img/ch.%1checked.png").arg(on ? "" : "un"));
+}
+
+} // namespace
+
+void MainForm::on_labClose_clicked()
+{
+    qDebug() << "MainForm::on_labClose_clicked";
+    close();
+}
+
+void MainForm::on_labMinimize_clicked()
+{
+    qDebug() << "MainForm::on_labMinimize_clicked";
+    hideConnTypePopup();
+    if (mPanelShown)
+        on_labRightButton_clicked();
+    showMinimized();
+}
+
+void MainForm::on_labCabinet_clicked()
+{
+    qDebug() << "MainForm::on_labCabinet_clicked";
+    hideConnTypePopup();
+    if (!mUrlPersona.isEmpty())
+        openExternalUrl(mUrlPersona);
+}
+
+void MainForm::on_labCabinet2_clicked()
+{
+    qDebug() << "MainForm::on_labCabinet2_clicked";
+    on_labCabinet_clicked();
+}
+
+void MainForm::on_labRightButton_clicked()
+{
+    qDebug() << "MainForm::on_labRightButton_clicked";
+    hideConnTypePopup();
+    mPanelShown = !mPanelShown;
+    if (mPanelShown) {
+        mManualsForm->show();
+        ui->labRightButton->setStyleSheet(QLatin1String(panelShownSheet));
+    } else {
+        mManualsForm->hide();
+        ui->labRightButton->setStyleSheet(QLatin1String(panelHiddenSheet));
+    }
+}
+
+void MainForm::on_labCheck_clicked()
+{
+    qDebug() << "MainForm::on_labCheck_clicked";
+    hideConnTypePopup();
+    mRemember1C = !mRemember1C;
+    ui->labCheck->setPixmap(rememberPicture(mRemember1C));
+    SettingsFile settings(mIniPath);
+    settings.setValue(QStringLiteral("1c/rememberPassword"), mRemember1C);
+}
+
+void MainForm::on_labCheck_2_clicked()
+{
+    qDebug() << "MainForm::on_labCheck_2_clicked";
+    hideConnTypePopup();
+    mRememberSrv = !mRememberSrv;
+    ui->labCheck_2->setPixmap(rememberPicture(mRememberSrv));
+    SettingsFile settings(mIniPath);
+    settings.setValue(QStringLiteral("srv/rememberPassword"), mRememberSrv);
+}
+
+void MainForm::on_labCheckText_clicked()
+{
+    qDebug() << "MainForm::on_labCheckText_clicked";
+    on_labCheck_clicked();
+}
+
+void MainForm::on_labCheckText_2_clicked()
+{
+    qDebug() << "MainForm::on_labCheckText_2_clicked";
+    on_labCheck_2_clicked();
+}
+
+void MainForm::on_labConnType2_clicked()
+{
+    if (!mConnTypePopup) {
+        mConnTypePopup = new PopUpWidget(
+            ui->labConnType2, QStringList{QStringLiteral("cb.app"), QStringLiteral("cb.rdp")},
+            tarifNames);
+        connect(mConnTypePopup, SIGNAL(connTypeChanged(int)), this, SLOT(connectTypeChanged(int)));
+    }
+    mConnTypePopup->triggerClick();
+}
+
+void MainForm::tabItemChanged(int index)
+{
+    qDebug() << "MainForm::tabItemChanged" << index;
+    hideConnTypePopup();
+    const int kind = mTabs->mCurrentIndex;
+    ui->stackedWidget->setCurrentIndex(kind);
+    mManualsForm->connTypeChanged(kind);
+    if (!mGroupsChanged.value(kind))
+        return;
+    mGroupsChanged[kind] = false;
+    if (!mManualsForm->isVisible())
+        ui->labRightButton->playHoveredAnim(linksChangedBlinkTicks);
+}
+
+void MainForm::connectTypeChanged(int newType)
+{
+    mConnType = newType;
+    ui->labConnType2->setText(tarifName(newType));
+}

@@ -1,0 +1,130 @@
+// The main window's side of the settings file: the stored tab, the profile
+// store and the login pages' remembered fields.
+#include "fileattributes.h"
+#include "globals.h"
+#include "mainform.h"
+#include "nicelist.h"
+#include "profilestore.h"
+#include "settingsfile.h"
+#include "tabswidget.h"
+#include "ui_mainform.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QSettings>
+
+namespace {
+
+const char checkedPicture[] = ":/img/ch.checked.png";
+constexpr int lastTabIndex = 2;
+
+// The fields of a selected profile that fill a login page.
+enum ProfileField { AddressField = 3, LoginField = 4, PasswordField = 5 };
+
+void fillIfEmpty(QLineEdit *field, QSettings *settings, const char *key)
+{
+    if (field->text().isEmpty())
+        field->setText(settings->value(QLatin1String(key)).toString());
+}
+
+void setIfNotEmpty(QSettings &settings, const char *key, const QString &text)
+{
+    if (!text.isEmpty())
+        settings.setValue(QLatin1String(key), text);
+}
+
+} // namespace
+
+void MainForm::restoreTabIndex(QSettings *settings)
+{
+    int index = settings->value(QStringLiteral("tabIndex"), 0).toInt();
+    if (index < 0 || index > lastTabIndex)
+        index = 0;
+    mTabs->setCurrentIndex(index);
+}
+
+void MainForm::resetConnType()
+{
+    mConnType = 0;
+    ui->labConnType2->setText(tarifNames.at(0));
+}
+
+void MainForm::loadSettings(QSettings *settings)
+{
+    const StoredProfiles store = loadStoredProfiles(*settings, mIniPath);
+    for (const ConnInfo &info : store.profiles) {
+        ui->niceList->addItem(info, -1);
+        ui->niceList->resize(ui->niceList->sizeHint());
+    }
+    mSelected = store.selected;
+    if (store.seeded)
+        saveProfiles(settings);
+    // Merged duplicates and rejected short records leave fewer rows than
+    // stored profiles: a selection must be a row as well.
+    mSelected = checkedSelections(mSelected, store.profiles, ui->niceList->itemCount());
+    load1cPage(settings, store.profiles);
+    loadServerPage(settings, store.profiles);
+}
+
+void MainForm::load1cPage(QSettings *settings, const QList<QStringList> &profiles)
+{
+    if (mSelected.at(0) != -1) {
+        const ConnInfo &profile = profiles.at(mSelected.at(0));
+        ui->edPassword->setText(profile.at(PasswordField));
+        ui->edLogin->setText(profile.at(LoginField));
+        ui->edHost_2->setText(profile.at(AddressField));
+        mConnType = tariffIndex(profile);
+        ui->labConnType2->setText(tarifNames.at(mConnType));
+    }
+    mRemember1C = settings->value(QStringLiteral("1c/rememberPassword"), false).toBool();
+    if (mRemember1C)
+        ui->labCheck->setPixmap(QPixmap(QLatin1String(checkedPicture)));
+    fillIfEmpty(ui->edLogin, settings, "1c/login");
+    fillIfEmpty(ui->edHost_2, settings, "1c/address");
+}
+
+void MainForm::loadServerPage(QSettings *settings, const QList<QStringList> &profiles)
+{
+    if (mSelected.at(1) != -1) {
+        const ConnInfo &profile = profiles.at(mSelected.at(1));
+        ui->edPassword_2->setText(profile.at(PasswordField));
+        ui->edLogin_2->setText(profile.at(LoginField));
+        ui->edHost->setText(profile.at(AddressField));
+    }
+    mRememberSrv = settings->value(QStringLiteral("srv/rememberPassword"), false).toBool();
+    if (mRememberSrv)
+        ui->labCheck_2->setPixmap(QPixmap(QLatin1String(checkedPicture)));
+    fillIfEmpty(ui->edLogin_2, settings, "srv/login");
+    fillIfEmpty(ui->edHost, settings, "srv/address");
+}
+
+void MainForm::saveProfiles(QSettings *settings)
+{
+    QList<ConnInfo> profiles;
+    for (int i = 0; i < ui->niceList->itemCount(); ++i)
+        profiles << ui->niceList->itemInfo(i);
+    storeProfiles(*settings, profiles, mSelected);
+}
+
+void MainForm::closeEvent(QCloseEvent *event)
+{
+    SettingsFile settings(mIniPath);
+    for (const char *key : {"config.json", "1c/password", "srv/password"})
+        settings.remove(QLatin1String(key));
+    settings.setValue(QStringLiteral("tabIndex"), mTabs->mCurrentIndex);
+    setIfNotEmpty(settings, "srv/login", ui->edLogin_2->text());
+    setIfNotEmpty(settings, "srv/address", ui->edHost->text());
+    setIfNotEmpty(settings, "1c/login", ui->edLogin->text());
+    setIfNotEmpty(settings, "1c/address", ui->edHost_2->text());
+    settings.setValue(QStringLiteral("1c/connectionType"), mConnType);
+    saveProfiles(&settings);
+    event->accept();
+}
+
+void MainForm::hideSettingsFile()
+{
+    std::uint32_t error = 0;
+    markSettingsFile(QDir::toNativeSeparators(mIniPath).toStdU16String(), error);
+}

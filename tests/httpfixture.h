@@ -1,0 +1,180 @@
+#pragma once
+
+// A small HTTP server on 127.0.0.1 for the configuration download: it answers
+// every request the way the test set, and records what was asked.
+
+#include <QByteArray>
+#include <QHash>
+#include <QHostAddress>
+#include <QList>
+#include <QPair>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QStringList>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+class HttpFixture : public QTcpServer
+{
+    Q_OBJECT
+public:
+    enum class Mode {
+        Answer,  // the status line, headers and body set by answer()
+        Silent,  // reads the request and never writes anything
+        Garbage, // writes bytes that are no HTTP answer, then closes
+        Endless, // a 200 whose body never ends: writes as fast as it is read
+    };
+
+    explicit HttpFixture(QObject *parent = nullptr) : QTcpServer(parent)
+    {
+        connect(this, SIGNAL(newConnection()), this, SLOT(onNewConnection()));
+    }
+
+    bool start() { return listen(QHostAddress::LocalHost, 0); }
+
+    // What the settings key "host" holds to reach this server.
+    QString baseUrl(const QString &path = QStringLiteral("/dovave/")) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path);
+    }
+
+    void answer(int status, const QByteArray &body,
+                const QList<QPair<QByteArray, QByteArray>> &headers = {})
+    {
+        mMode = Mode::Answer;
+        mStatus = status;
+        mBody = body;
+        mHeaders = headers;
+    }
+    void silent() { mMode = Mode::Silent; }
+    void garbage(const QByteArray &bytes)
+    {
+        mMode = Mode::Garbage;
+        mBody = bytes;
+    }
+    void endless() { mMode = Mode::Endless; }
+
+    // Speaks TLS with this certificate (the client is expected to refuse it).
+    void useTls(const QSslCertificate &certificate, const QSslKey &key)
+    {
+        mCertificate = certificate;
+        mKey = key;
+    }
+
+    // Request lines ("GET /dovave/config2.json HTTP/1.1"), one per request.
+    QStringList requests;
+    // Bytes of an endless body written so far.
+    qint64 endlessWritten = 0;
+    // Connections accepted, and closed by the client.
+    int connections = 0;
+    int closedByClient = 0;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        ++connections;
+        if (mCertificate.isNull()) {
+            QTcpServer::incomingConnection(descriptor);
+            return;
+        }
+        auto *socket = new QSslSocket(this);
+        socket->setSocketDescriptor(descriptor);
+        socket->setLocalCertificate(mCertificate);
+        socket->setPrivateKey(mKey);
+        socket->startServerEncryption();
+        addPendingConnection(socket);
+    }
+
+private slots:
+    void onNewConnection()
+    {
+        while (QTcpSocket *socket = nextPendingConnection()) {
+            connect(socket, SIGNAL(readyRead()), this, SLOT(onReadyRead()));
+            connect(socket, SIGNAL(disconnected()), this, SLOT(onDisconnected()));
+        }
+    }
+
+    void onReadyRead()
+    {
+        auto *socket = qobject_cast<QTcpSocket *>(sender());
+        QByteArray &buffer = mPending[socket];
+        buffer += socket->readAll();
+        const int end = buffer.indexOf("\r\n\r\n");
+        if (end < 0)
+            return;
+        requests << QString::fromLatin1(buffer.left(buffer.indexOf("\r\n")));
+        buffer.clear();
+        respond(socket);
+    }
+
+    void onDisconnected()
+    {
+        auto *socket = qobject_cast<QTcpSocket *>(sender());
+        mPending.remove(socket);
+        ++closedByClient;
+        socket->deleteLater();
+    }
+
+    void writeMoreEndless(qint64)
+    {
+        auto *socket = qobject_cast<QTcpSocket *>(sender());
+        if (socket->state() != QAbstractSocket::ConnectedState || socket->bytesToWrite() > 0)
+            return;
+        const QByteArray chunk(64 * 1024, ' ');
+        endlessWritten += socket->write(chunk);
+    }
+
+private:
+    void respond(QTcpSocket *socket)
+    {
+        switch (mMode) {
+        case Mode::Silent:
+            return;
+        case Mode::Garbage:
+            socket->write(mBody);
+            socket->disconnectFromHost();
+            return;
+        case Mode::Endless:
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                          "Connection: close\r\n\r\n{\"groups\": [");
+            connect(socket, SIGNAL(bytesWritten(qint64)), this, SLOT(writeMoreEndless(qint64)));
+            return;
+        case Mode::Answer:
+            break;
+        }
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(mStatus) + ' ' + reason() + "\r\n";
+        for (const auto &header : mHeaders)
+            head += header.first + ": " + header.second + "\r\n";
+        head += "Content-Length: " + QByteArray::number(mBody.size()) + "\r\n";
+        head += "Connection: close\r\n\r\n";
+        socket->write(head + mBody);
+        socket->disconnectFromHost();
+    }
+
+    QByteArray reason() const
+    {
+        switch (mStatus) {
+        case 200:
+            return "OK";
+        case 301:
+            return "Moved Permanently";
+        case 302:
+            return "Found";
+        case 404:
+            return "Not Found";
+        case 500:
+            return "Internal Server Error";
+        default:
+            return "Status";
+        }
+    }
+
+    Mode mMode = Mode::Answer;
+    int mStatus = 200;
+    QByteArray mBody;
+    QList<QPair<QByteArray, QByteArray>> mHeaders;
+    QHash<QTcpSocket *, QByteArray> mPending;
+    QSslCertificate mCertificate;
+    QSslKey mKey;
+};

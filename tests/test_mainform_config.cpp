@@ -1,0 +1,704 @@
+// The main window's configuration road against a real HTTP server on
+// 127.0.0.1: the download and its failures, the stored and built-in copies,
+// the change flags and the blink, the messages, the "--config" option and
+// the constructor's settings.
+#include "configrequest.h"
+#include "configroadfixture.h"
+#include "httpfixture.h"
+#include "initresources.h"
+#include "korvel_config.h"
+#include "mainform.h"
+#include "remoteconfig.h"
+#include "tabswidget.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace configroad;
+
+namespace {
+
+const char builtInVersion[] = "2.1.45.21";
+
+// Blinking: playHoveredAnim runs a timer of its own on the label.
+bool blinking(const MainForm &window)
+{
+    const auto *label = window.findChild<QWidget *>(QStringLiteral("labRightButton"));
+    const auto timers = label->findChildren<QTimer *>();
+    for (const QTimer *timer : timers)
+        if (timer->isActive())
+            return true;
+    return false;
+}
+
+// The side panel has a "scrollArea" of its own: only the window's own count.
+bool enabled(const MainForm &window, const char *name)
+{
+    const auto widgets = window.findChildren<QWidget *>(QLatin1String(name));
+    for (const QWidget *widget : widgets)
+        if (widget->window() == &window)
+            return widget->isEnabled();
+    return false;
+}
+
+// The four controls that wait for the configuration.
+int enabledConfigControls(const MainForm &window)
+{
+    int count = 0;
+    for (const char *name : {"btConnect", "btConnect_2", "scrollArea", "labRightButton"})
+        count += enabled(window, name) ? 1 : 0;
+    return count;
+}
+
+// The end step has run to its end once the controls are enabled at the top
+// level: its messages run in nested loops inside the same event.
+bool waitForEndStep(const MainForm &window, int timeout = 10000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (enabledConfigControls(window) != 4 && clock.elapsed() < timeout)
+        QTest::qWait(10);
+    return enabledConfigControls(window) == 4;
+}
+
+// The link texts the side panel has built, for the kind it shows.
+QStringList shownLinks(const MainForm &window)
+{
+    QStringList texts;
+    const auto *list = window.findChild<QWidget *>(QStringLiteral("scrollAreaWidgetContents"));
+    for (const QLabel *label : list->findChildren<QLabel *>())
+        if (!label->text().isEmpty())
+            texts << label->text();
+    return texts;
+}
+
+TabsWidget *tabsOf(const MainForm &window)
+{
+    return window.findChild<TabsWidget *>();
+}
+
+QString hostOf(const HttpFixture &server)
+{
+    return server.baseUrl();
+}
+
+// The documents a test serves or stores, by name.
+QByteArray namedDocument(const QString &name)
+{
+    const QJsonObject builtIn = builtInObject();
+    if (name == QLatin1String("builtin"))
+        return documentOf(builtIn);
+    if (name == QLatin1String("persona")) {
+        QJsonObject other = builtIn;
+        other.insert(QStringLiteral("urlPersona"),
+                     QStringLiteral("https://served.korvelia.example/"));
+        return documentOf(other);
+    }
+    if (name == QLatin1String("stored-newer")) {
+        return documentOf(withVersion(builtIn, QStringLiteral("3.0.0.0"),
+                                      QStringLiteral("<p>STORED-UPDATE</p>")));
+    }
+    if (name.startsWith(QLatin1String("kind"))) // "kindN": kind N's links changed
+        return documentOf(withChangedLinks(builtIn, name.mid(4).toInt()));
+    return name.toUtf8();
+}
+
+} // namespace
+
+class TestMainFormConfig : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        initResources();
+        QVERIFY(!builtInObject().isEmpty());
+    }
+
+    void init()
+    {
+        QFile::remove(iniPath());
+        setConfigTransferTimeoutForTests(0);
+    }
+
+    // Nothing listens: the built-in copy is stored and read, nothing is shown.
+    void firstStartWithoutServer()
+    {
+        writeSettings({{"host", QStringLiteral("http://127.0.0.1:%1/dovave/").arg(closedPort())}});
+        MessageRecorder messages;
+        QTest::ignoreMessage(QtDebugMsg, "MainForm::downloadError");
+        QTest::ignoreMessage(QtDebugMsg, "MainForm::downloadFinished");
+        QTest::ignoreMessage(QtDebugMsg, "HTTP STATUS = 0");
+        MainForm window(0, nullptr);
+        QCOMPARE(enabledConfigControls(window), 0);
+        QVERIFY(waitForEndStep(window));
+
+        QCOMPARE(storedCopy(), builtInBytes());
+        QVERIFY(messages.texts.isEmpty());
+        QVERIFY(!blinking(window));
+        QVERIFY(shownLinks(window).contains(QStringLiteral("Информация об услуге")));
+    }
+
+    // A good download whose groups equal the built-in ones: stored, no blink.
+    void goodDownloadIsStored()
+    {
+        HttpFixture server;
+        QVERIFY(server.start());
+        const QByteArray served = namedDocument(QStringLiteral("persona"));
+        server.answer(200, served);
+        writeSettings({{"host", hostOf(server)}});
+        MessageRecorder messages;
+        QTest::ignoreMessage(QtDebugMsg, "HTTP STATUS = 200");
+        MainForm window(0, nullptr);
+        QVERIFY(waitForEndStep(window));
+
+        QCOMPARE(server.requests, QStringList{"GET /dovave/config2.json HTTP/1.1"});
+        QCOMPARE(storedCopy(), served);
+        QVERIFY(!blinking(window));
+        QVERIFY(messages.texts.isEmpty());
+    }
+
+    // Only a change of the current kind's links blinks at once.
+    void changedLinksBlink_data()
+    {
+        QTest::addColumn<int>("changedKind");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<bool>("blinks");
+        QTest::newRow("kind 1 on tab 1") << 1 << 1 << true;
+        QTest::newRow("kind 0 on tab 0") << 0 << 0 << true;
+        QTest::newRow("kind 2 on tab 2") << 2 << 2 << true;
+        QTest::newRow("kind 1 on tab 0") << 1 << 0 << false;
+        QTest::newRow("kind 0 on tab 1") << 0 << 1 << false;
+        QTest::newRow("kind 2 on tab 1") << 2 << 1 << false;
+    }
+
+    void changedLinksBlink()
+    {
+        QFETCH(int, changedKind);
+        QFETCH(int, tab);
+        QFETCH(bool, blinks);
+        HttpFixture server;
+        QVERIFY(server.start());
+        const QByteArray served = namedDocument(QStringLiteral("kind%1").arg(changedKind));
+        server.answer(200, served);
+        writeSettings({{"host", hostOf(server)}, {"tabIndex", tab}});
+        MainForm window(0, nullptr);
+        QVERIFY(waitForEndStep(window));
+        QCOMPARE(tabsOf(window)->mCurrentIndex, tab);
+        QCOMPARE(blinking(window), blinks);
+        QCOMPARE(storedCopy(), served);
+    }
+
+    // The blink clears the current kind's flag; another kind's flag waits
+    // until its page is shown.
+    void changeFlagsAfterTheEndStep()
+    {
+        HttpFixture server;
+        QVERIFY(server.start());
+        QJsonObject both = withChangedLinks(withChangedLinks(builtInObject(), 0), 1);
+        server.answer(200, documentOf(both));
+        writeSettings({{"host", hostOf(server)}, {"tabIndex", 1}});
+        MainForm window(0, nullptr);
+        QVERIFY(waitForEndStep(window));
+        QVERIFY(blinking(window));
+        QTRY_VERIFY_WITH_TIMEOUT(!blinking(window), 8000);
+
+        tabsOf(window)->setCurrentIndex(2);
+        QVERIFY(!blinking(window)); // kind 2 did not change
+        tabsOf(window)->setCurrentIndex(1);
+        QVERIFY(!blinking(window)); // kind 1's flag went with the first blink
+        tabsOf(window)->setCurrentIndex(0);
+        QVERIFY(blinking(window)); // kind 0's flag waited for its page
+    }
+
+    // A stored copy that is no document: every kind counts as changed.
+    void unreadableStoredCopy_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::newRow("tab 0") << 0;
+        QTest::newRow("tab 1") << 1;
+        QTest::newRow("tab 2") << 2;
+    }
+
+    void unreadableStoredCopy()
+    {
+        QFETCH(int, tab);
+        HttpFixture server;
+        QVERIFY(server.start());
+        const QByteArray served = namedDocument(QStringLiteral("builtin"));
+        server.answer(200, served);
+        writeSettings({{"host", hostOf(server)},
+                       {"tabIndex", tab},
+                       {"config2.json", QByteArray("not a document").toBase64()}});
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^FAILED load JSON"));
+        MainForm window(0, nullptr);
+        QVERIFY(waitForEndStep(window));
+        QVERIFY(blinking(window));
+        QCOMPARE(storedCopy(), served);
+    }
+
+    // Any answer but a readable 200 leaves the stored copy in charge; here it
+    // names a newer version, so its update message shows that it was read.
+    void failedDownloadUsesStoredCopy_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("headerName");
+        QTest::addColumn<QByteArray>("headerValue");
+        QTest::addColumn<bool>("errorLine");
+        QTest::addColumn<QString>("readingLine");
+        QTest::newRow("404") << 404 << namedDocument("persona") << QByteArray() << QByteArray()
+                             << true << QString();
+        QTest::newRow("500") << 500 << namedDocument("persona") << QByteArray() << QByteArray()
+                             << true << QString();
+        // The redirect names a real document on the same server: not followed.
+        QTest::newRow("redirect") << 302 << QByteArray() << QByteArray("Location")
+                                  << QByteArray("/dovave/config2.json") << false << QString();
+        QTest::newRow("empty 200")
+            << 200 << QByteArray() << QByteArray() << QByteArray() << false << QString();
+        QTest::newRow("not JSON") << 200 << QByteArray("<html>busy</html>") << QByteArray()
+                                  << QByteArray() << false << "^FAILED load JSON";
+        QTest::newRow("array root") << 200 << QByteArray("[1, 2]") << QByteArray() << QByteArray()
+                                    << false << "^FAILED load JSON";
+        QTest::newRow("no templates")
+            << 200 << QByteArray(R"({"groups": [{"items": ["a"]}]})") << QByteArray()
+            << QByteArray() << false << "^FAILED load defApp";
+    }
+
+    void failedDownloadUsesStoredCopy()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, headerName);
+        QFETCH(QByteArray, headerValue);
+        QFETCH(bool, errorLine);
+        QFETCH(QString, readingLine);
+        HttpFixture server;
+        QVERIFY(server.start());
+        QList<QPair<QByteArray, QByteArray>> headers;
+        if (!headerName.isEmpty())
+            headers << qMakePair(headerName, headerValue);
+        server.answer(status, body, headers);
+        const QByteArray stored = namedDocument(QStringLiteral("stored-newer"));
+        writeSettings({{"host", hostOf(server)}, {"config2.json", stored.toBase64()}});
+
+        MessageRecorder messages;
+        if (errorLine)
+            QTest::ignoreMessage(QtDebugMsg, "MainForm::downloadError");
+        QTest::ignoreMessage(QtDebugMsg, "MainForm::downloadFinished");
+        QTest::ignoreMessage(QtDebugMsg, QByteArray("HTTP STATUS = " + QByteArray::number(status)));
+        if (!readingLine.isEmpty())
+            QTest::ignoreMessage(QtDebugMsg, QRegularExpression(readingLine));
+        MainForm window(0, nullptr);
+        QVERIFY(waitForEndStep(window));
+
+        QCOMPARE(server.requests.size(), 1);
+        QCOMPARE(storedCopy(), stored);
+        QCOMPARE(messages.texts, QStringList{"STORED-UPDATE"});
+        QVERIFY(!blinking(window));
+    }
+
+    // Answers that are no HTTP or break off: status 0 or a cut 200, and the
+    // built-in copy when nothing is stored.
+    void brokenAnswerUsesBuiltInCopy_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::newRow("garbage") << QByteArray("\x00\x01garbage\r\n\r\n", 13);
+        // A complete, readable document behind a length it never reaches.
+        QTest::newRow("cut 200") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 999999\r\n\r\n" +
+                                               namedDocument("stored-newer"));
+    }
+
+    void brokenAnswerUsesBuiltInCopy()
+    {
+        QFETCH(QByteArray, answer);
+        HttpFixture server;
+        QVERIFY(server.start());
+        server.garbage(answer);
+        writeSettings({{"host", hostOf(server)}});
+        MessageRecorder messages;
+        QTest::ignoreMessage(QtDebugMsg, "MainForm::downloadError");
+        MainForm window(0, nullptr);
+        QVERIFY(waitForEndStep(window));
+        QCOMPARE(storedCopy(), builtInBytes());
+        QVERIFY(messages.texts.isEmpty());
+    }
+
+    // A server that takes the request and never answers: the time-out ends the
+    // reply as failed and the controls come on.
+    void silentServerTimesOut()
+    {
+        HttpFixture server;
+        QVERIFY(server.start());
+        server.silent();
+        writeSettings({{"host", hostOf(server)}});
+        setConfigTransferTimeoutForTests(400);
+        QTest::ignoreMessage(QtDebugMsg, "MainForm::downloadError");
+        QTest::ignoreMessage(QtDebugMsg, "DOWNLOAD TIMED OUT after 400 ms");
+        QTest::ignoreMessage(QtDebugMsg, "HTTP STATUS = 0");
+        QElapsedTimer clock;
+        clock.start();
+        MainForm window(0, nullptr);
+        QTRY_COMPARE(server.requests.size(), 1);
+        QCOMPARE(enabledConfigControls(window), 0);
+        QVERIFY(waitForEndStep(window));
+        QVERIFY(clock.elapsed() >= 400);
+        QCOMPARE(storedCopy(), builtInBytes());
+        QTRY_COMPARE(server.closedByClient, 1);
+    }
+
+    // The window may go while its request is out: the reply goes with the
+    // network manager and nothing reaches the half-destroyed window.
+    void windowDestroyedDuringDownload()
+    {
+        HttpFixture server;
+        QVERIFY(server.start());
+        server.silent();
+        writeSettings({{"host", hostOf(server)}});
+        {
+            MainForm window(0, nullptr);
+            QTRY_COMPARE(server.requests.size(), 1);
+        }
+        QTRY_COMPARE(server.closedByClient, 1);
+        QVERIFY(storedCopy().isNull());
+    }
+
+    // The default time-out is the one of the real program.
+    void defaultTimeout()
+    {
+        QCOMPARE(configRequest(QStringLiteral("https://h.example/")).transferTimeout(),
+                 ConfigRequest::transferTimeoutMs);
+        QCOMPARE(configRequest(QStringLiteral("https://h.example/d/")).url(),
+                 QUrl(QStringLiteral("https://h.example/d/config2.json")));
+        setConfigTransferTimeoutForTests(250);
+        QCOMPARE(configRequest(QStringLiteral("http://h/")).transferTimeout(), 250);
+    }
+
+    // A body without end is cut at the bound; the built-in copy is used.
+    void endlessBodyIsCut()
+    {
+        HttpFixture server;
+        QVERIFY(server.start());
+        server.endless();
+        writeSettings({{"host", hostOf(server)}});
+        QTest::ignoreMessage(QtDebugMsg, QByteArray("DOWNLOAD TOO LARGE, limit " +
+                                                    QByteArray::number(maxRemoteConfigBytes)));
+        QTest::ignoreMessage(QtDebugMsg, "HTTP STATUS = 200");
+        MainForm window(0, nullptr);
+        QVERIFY(waitForEndStep(window, 60000));
+        QVERIFY(server.endlessWritten > maxRemoteConfigBytes);
+        QCOMPARE(storedCopy(), builtInBytes());
+        QTRY_COMPARE(server.closedByClient, 1);
+    }
+
+    // A readable document announced larger than the bound is not taken.
+    void oversizedDocumentIsRefused()
+    {
+        HttpFixture server;
+        QVERIFY(server.start());
+        QByteArray padded = namedDocument(QStringLiteral("stored-newer"));
+        padded.append(QByteArray(maxRemoteConfigBytes + 1 - padded.size(), ' '));
+        server.answer(200, padded);
+        writeSettings({{"host", hostOf(server)}});
+        MessageRecorder messages;
+        QTest::ignoreMessage(QtDebugMsg, QByteArray("DOWNLOAD TOO LARGE, limit " +
+                                                    QByteArray::number(maxRemoteConfigBytes)));
+        MainForm window(0, nullptr);
+        QVERIFY(waitForEndStep(window, 30000));
+        QCOMPARE(storedCopy(), builtInBytes());
+        QVERIFY(messages.texts.isEmpty());
+    }
+
+    // TLS: a certificate the system does not trust is a failed download; the
+    // request never reaches the server.
+    void untrustedCertificateIsRefused()
+    {
+        if (!QSslSocket::supportsSsl())
+            QSKIP("no TLS library");
+        QFile certFile(QStringLiteral(KORVEL_TEST_DATA_DIR "/tls-test-only.crt"));
+        QFile keyFile(QStringLiteral(KORVEL_TEST_DATA_DIR "/tls-test-only.key"));
+        QVERIFY(certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
+        HttpFixture server;
+        server.useTls(QSslCertificate(&certFile), QSslKey(&keyFile, QSsl::Rsa));
+        QVERIFY(server.start());
+        server.answer(200, namedDocument(QStringLiteral("stored-newer")));
+        writeSettings(
+            {{"host", QStringLiteral("https://127.0.0.1:%1/dovave/").arg(server.serverPort())}});
+        MessageRecorder messages;
+        QTest::ignoreMessage(QtDebugMsg, "MainForm::downloadError");
+        QTest::ignoreMessage(QtDebugMsg, "HTTP STATUS = 0");
+        MainForm window(0, nullptr);
+        QVERIFY(waitForEndStep(window));
+        QCOMPARE(server.connections, 1);
+        QVERIFY(server.requests.isEmpty());
+        QCOMPARE(storedCopy(), builtInBytes());
+        QVERIFY(messages.texts.isEmpty());
+    }
+
+    // The version test is an inequality of texts.
+    void updateMessage_data()
+    {
+        QTest::addColumn<bool>("hasVer");
+        QTest::addColumn<QString>("ver");
+        QTest::addColumn<QString>("verMsg");
+        QTest::addColumn<QString>("shown");
+        const QString fallback = QStringLiteral("Требуется обновление\n\nОбновите программу.");
+        QTest::newRow("same") << true << builtInVersion << "<p>NEW</p>" << QString();
+        QTest::newRow("newer with text") << true << "2.1.45.22"
+                                         << "<p>NEW</p>"
+                                         << "NEW";
+        QTest::newRow("newer without text") << true << "2.1.46.0"
+                                            << "" << fallback;
+        QTest::newRow("older") << true << "2.1.45.20"
+                               << "" << fallback;
+        QTest::newRow("leading zero") << true << "2.01.45.21"
+                                      << "" << fallback;
+        QTest::newRow("trailing blank") << true << "2.1.45.21 "
+                                        << "<b>B</b>"
+                                        << "B";
+        QTest::newRow("empty") << true << ""
+                               << "" << fallback;
+        QTest::newRow("missing") << false << ""
+                                 << "" << fallback;
+    }
+
+    void updateMessage()
+    {
+        QFETCH(bool, hasVer);
+        QFETCH(QString, ver);
+        QFETCH(QString, verMsg);
+        QFETCH(QString, shown);
+        QJsonObject document = withVersion(builtInObject(), ver, verMsg);
+        if (!hasVer)
+            document.remove(QStringLiteral("ver"));
+        HttpFixture server;
+        QVERIFY(server.start());
+        server.answer(200, documentOf(document));
+        writeSettings({{"host", hostOf(server)}});
+        MessageRecorder messages;
+        MainForm window(0, nullptr);
+        QVERIFY(waitForEndStep(window));
+        QCOMPARE(messages.texts, shown.isNull() ? QStringList() : QStringList{shown});
+        if (shown.startsWith(QLatin1String("Требуется")))
+            QVERIFY(messages.htmls.first().contains(QLatin1String("<hr")));
+    }
+
+    // The announcement comes first, once, then the update message, then the blink.
+    void announcementFirst_data()
+    {
+        QTest::addColumn<QString>("ver");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("with update") << "9.9" << QStringList{"ANON", "UPDATE"};
+        QTest::newRow("alone") << builtInVersion << QStringList{"ANON"};
+    }
+
+    void announcementFirst()
+    {
+        QFETCH(QString, ver);
+        QFETCH(QStringList, shown);
+        QJsonObject document =
+            withVersion(withChangedLinks(builtInObject(), 0), ver, QStringLiteral("<p>UPDATE</p>"));
+        document.insert(QStringLiteral("anon"), base64Html(QStringLiteral("<p>ANON</p>")));
+        HttpFixture server;
+        QVERIFY(server.start());
+        server.answer(200, documentOf(document));
+        writeSettings({{"host", hostOf(server)}});
+        MessageRecorder messages;
+        MainForm window(0, nullptr);
+        QVERIFY(waitForEndStep(window));
+        QCOMPARE(messages.texts, shown);
+        QVERIFY(blinking(window));
+    }
+
+    // "--config": every match is read in order, the last argument never is,
+    // and a read document makes the download unnecessary.
+    void configOption_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("fileReads");
+        QTest::addColumn<bool>("downloads");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("alone") << QStringList{"--config", "A"} << 1 << false << "A";
+        QTest::newRow("twice") << QStringList{"--config", "A", "--config", "B"} << 2 << false
+                               << "B";
+        QTest::newRow("last") << QStringList{"A", "--config"} << 0 << true << "served";
+        QTest::newRow("config config path")
+            << QStringList{"--config", "--config", "A"} << 2 << false << "A";
+        QTest::newRow("missing file")
+            << QStringList{"--config", "MISSING"} << 1 << true << "served";
+        QTest::newRow("junk file") << QStringList{"--config", "JUNK"} << 1 << true << "served";
+        QTest::newRow("good then junk")
+            << QStringList{"--config", "A", "--config", "JUNK"} << 2 << true << "served";
+        QTest::newRow("other case") << QStringList{"--Config", "A"} << 0 << true << "served";
+        QTest::newRow("cyrillic path") << QStringList{"--config", "CYR"} << 1 << false << "CYR";
+    }
+
+    void configOption()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, fileReads);
+        QFETCH(bool, downloads);
+        QFETCH(QString, stored);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Настройки")));
+        QMap<QString, QString> paths{
+            {"A", dir.filePath("a.json")},
+            {"B", dir.filePath("b.json")},
+            {"JUNK", dir.filePath("junk.json")},
+            {"MISSING", dir.filePath("missing.json")},
+            {"CYR", dir.filePath(QStringLiteral("Настройки/конфигурация.json"))}};
+        QMap<QString, QByteArray> contents{{"A", namedDocument("kind0")},
+                                           {"B", namedDocument("kind1")},
+                                           {"JUNK", "{not json"},
+                                           {"CYR", namedDocument("kind2")},
+                                           {"served", namedDocument("persona")}};
+        for (const QString &name : {"A", "B", "JUNK", "CYR"}) {
+            QFile file(paths[name]);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(contents[name]);
+        }
+        QStringList argv;
+        for (const QString &arg : args)
+            argv << paths.value(arg, arg);
+
+        HttpFixture server;
+        QVERIFY(server.start());
+        server.answer(200, contents["served"]);
+        writeSettings({{"host", hostOf(server)}});
+        for (int i = 0; i < fileReads; ++i)
+            QTest::ignoreMessage(QtDebugMsg, "MainForm::setLocalCfgFile");
+        Arguments arguments(argv);
+        MainForm window(arguments.argc(), arguments.argv());
+        if (!downloads) // the end step ran inside the constructor
+            QCOMPARE(enabledConfigControls(window), 4);
+        QVERIFY(waitForEndStep(window));
+        QCOMPARE(server.requests.size(), downloads ? 1 : 0);
+        QCOMPARE(storedCopy(), contents[stored]);
+    }
+
+    // Two files read: the side panel holds the groups of both.
+    void twoConfigFilesAddUp()
+    {
+        QTemporaryDir dir;
+        QJsonObject first = builtInObject();
+        QJsonObject second = withChangedLinks(builtInObject(), 2);
+        QJsonArray groups = second.value(QStringLiteral("groups")).toArray();
+        QJsonObject group0 = groups.at(0).toObject();
+        group0.insert(QStringLiteral("items"), QJsonArray{QStringLiteral("Вторая ссылка")});
+        group0.insert(QStringLiteral("urls"),
+                      QJsonArray{QStringLiteral("https://second.example/")});
+        groups.replace(0, group0);
+        second.insert(QStringLiteral("groups"), groups);
+        const QString a = dir.filePath("a.json"), b = dir.filePath("b.json");
+        for (const auto &pair : {qMakePair(a, first), qMakePair(b, second)}) {
+            QFile file(pair.first);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(documentOf(pair.second));
+        }
+        Arguments arguments({"--config", a, "--config", b});
+        MainForm window(arguments.argc(), arguments.argv());
+        const QStringList links = shownLinks(window);
+        QVERIFY(links.contains(QStringLiteral("Информация об услуге")));
+        QVERIFY(links.contains(QStringLiteral("Вторая ссылка")));
+    }
+
+    // A file read with "--config" is compared with the previous stored copy.
+    void configFileComparedWithStoredCopy()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("c.json");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(namedDocument("kind1"));
+        file.close();
+        writeSettings({{"tabIndex", 1}, {"config2.json", namedDocument("kind1").toBase64()}});
+        Arguments same({"--config", path});
+        {
+            MainForm window(same.argc(), same.argv());
+            QVERIFY(!blinking(window));
+        }
+        writeSettings({{"config2.json", namedDocument("builtin").toBase64()}});
+        MainForm window(same.argc(), same.argv());
+        QVERIFY(blinking(window));
+    }
+
+    // The stored tab; anything outside 0..2 gives the first page.
+    void storedTabIndex_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<int>("tab");
+        QTest::newRow("none") << QVariant() << 0;
+        QTest::newRow("1") << QVariant(1) << 1;
+        QTest::newRow("2") << QVariant(2) << 2;
+        QTest::newRow("3") << QVariant(3) << 0;
+        QTest::newRow("-1") << QVariant(-1) << 0;
+        QTest::newRow("text") << QVariant("server") << 0;
+    }
+
+    void storedTabIndex()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(int, tab);
+        QVariantMap values{{"host", QStringLiteral("http://127.0.0.1:%1/").arg(closedPort())}};
+        if (stored.isValid())
+            values.insert("tabIndex", stored);
+        writeSettings(values);
+        MainForm window(0, nullptr);
+        QCOMPARE(tabsOf(window)->mCurrentIndex, tab);
+        QCOMPARE(window.findChild<QStackedWidget *>("stackedWidget")->currentIndex(), tab);
+        QVERIFY(waitForEndStep(window));
+    }
+
+    // The base address always ends in "/"; the file name follows it directly.
+    void hostAddress_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("used");
+        QTest::newRow("with slash") << "/dovave/"
+                                    << "/dovave/";
+        QTest::newRow("without slash") << "/dovave"
+                                       << "/dovave/";
+        QTest::newRow("root without slash") << ""
+                                            << "/";
+        QTest::newRow("deeper") << "/a/b/"
+                                << "/a/b/";
+    }
+
+    void hostAddress()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, used);
+        HttpFixture server;
+        QVERIFY(server.start());
+        server.answer(404, QByteArray());
+        writeSettings({{"host", server.baseUrl(path)}});
+        QTest::ignoreMessage(QtDebugMsg,
+                             QStringLiteral("host \"%1\"").arg(server.baseUrl(used)).toUtf8());
+        MainForm window(0, nullptr);
+        QVERIFY(waitForEndStep(window));
+        QCOMPARE(server.requests,
+                 QStringList{QStringLiteral("GET %1config2.json HTTP/1.1").arg(used)});
+    }
+
+    // Without a stored "host" the provider's address is used, over TLS.
+    void defaultHost()
+    {
+        QVERIFY(QUrl(QString::fromUtf8(korvel_config::configBaseUrl)).scheme() == "https");
+        QTest::ignoreMessage(QtDebugMsg, QStringLiteral("host \"%1\"")
+                                             .arg(QString::fromUtf8(korvel_config::configBaseUrl))
+                                             .toUtf8());
+        setConfigTransferTimeoutForTests(300);
+        MainForm window(0, nullptr);
+        QVERIFY(waitForEndStep(window, 20000));
+    }
+};
+
+QTEST_MAIN(TestMainFormConfig)
+#include "test_mainform_config.moc"

@@ -1,0 +1,157 @@
+// The real program started with a HOME of its own: its configuration road
+// ends with nothing to download, with a server that never answers, and with
+// a "--config" file, and the end step writes the stored copy.
+#include "configroadfixture.h"
+#include "httpfixture.h"
+#include "initresources.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSharedMemory>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace configroad;
+
+namespace {
+
+// One start of the program in its own HOME, ended by the test.
+struct Start
+{
+    QTemporaryDir home;
+    QProcess process;
+    QByteArray output;
+
+    QString ini() const { return home.filePath(QStringLiteral("korvelrdp.ini")); }
+
+    void writeIni(const QVariantMap &values)
+    {
+        QSettings settings(ini(), QSettings::IniFormat);
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            settings.setValue(it.key(), it.value());
+    }
+
+    bool start(const QStringList &args = {})
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home.path());
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStringLiteral(KORVEL_BINARY_PATH), args);
+        return process.waitForStarted(10000);
+    }
+
+    // The end step stores a copy as its last write; the window was shown before.
+    QByteArray storedCopy()
+    {
+        QSettings settings(ini(), QSettings::IniFormat);
+        return QByteArray::fromBase64(settings.value(QStringLiteral("config2.json")).toByteArray());
+    }
+
+    // Waits for the stored copy while the program runs; its time, or -1.
+    qint64 waitForEndStep(int timeout)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < timeout && process.state() == QProcess::Running) {
+            QTest::qWait(50); // the test's own server needs the event loop
+            output += process.readAll();
+            if (!storedCopy().isEmpty())
+                return clock.elapsed();
+        }
+        return -1;
+    }
+
+    ~Start()
+    {
+        process.terminate();
+        process.waitForFinished(10000);
+    }
+};
+
+} // namespace
+
+class TestStartupBinary : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { initResources(); }
+
+    // A program ended by a signal never detaches its single-instance block.
+    void cleanup()
+    {
+        QSharedMemory block(QStringLiteral("KORVELIA.runguard.key"));
+        if (block.attach())
+            block.detach();
+        block.create(1);
+    }
+
+    void freshHomeWithoutServer()
+    {
+        Start program;
+        program.writeIni(
+            {{"host", QStringLiteral("http://127.0.0.1:%1/dovave/").arg(closedPort())}});
+        QVERIFY(program.start());
+        QVERIFY2(program.waitForEndStep(15000) >= 0, program.output.constData());
+        QCOMPARE(program.storedCopy(), builtInBytes());
+        QVERIFY(program.output.contains("HTTP STATUS = 0"));
+        QCOMPARE(program.process.state(), QProcess::Running);
+    }
+
+    // Nothing in HOME at all: the provider's address, whatever becomes of it,
+    // ends within the time-out.
+    void freshHomeDefaultAddress()
+    {
+        Start program;
+        QVERIFY(program.start());
+        QVERIFY2(program.waitForEndStep(25000) >= 0, program.output.constData());
+        QCOMPARE(program.storedCopy(), builtInBytes());
+        QVERIFY(program.output.contains("host \"https://"));
+    }
+
+    // A server that takes the request and never answers holds the controls
+    // back for the time-out, not longer.
+    void silentServerEndsAfterTheTimeout()
+    {
+        HttpFixture server;
+        QVERIFY(server.start());
+        server.silent();
+        Start program;
+        program.writeIni({{"host", server.baseUrl()}});
+        QVERIFY(program.start());
+        const qint64 took = program.waitForEndStep(40000);
+        QVERIFY2(took >= 0, program.output.constData());
+        QVERIFY2(took >= 14000, qPrintable(QString::number(took)));
+        QCOMPARE(server.requests.size(), 1);
+        QVERIFY(program.output.contains("DOWNLOAD TIMED OUT after 15000 ms"));
+        QCOMPARE(program.storedCopy(), builtInBytes());
+    }
+
+    // A "--config" path with Cyrillic letters is opened as typed.
+    void configFileWithCyrillicPath()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Конфигурация")));
+        const QString path = dir.filePath(QStringLiteral("Конфигурация/файл настроек.json"));
+        QJsonObject document = builtInObject();
+        document.insert(QStringLiteral("urlPersona"),
+                        QStringLiteral("https://file.korvelia.example/"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(documentOf(document));
+        file.close();
+        HttpFixture server;
+        QVERIFY(server.start());
+        server.silent();
+        Start program;
+        program.writeIni({{"host", server.baseUrl()}});
+        QVERIFY(program.start({QStringLiteral("--config"), path}));
+        QVERIFY2(program.waitForEndStep(15000) >= 0, program.output.constData());
+        QCOMPARE(program.storedCopy(), documentOf(document));
+        QVERIFY(server.requests.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestStartupBinary)
+#include "test_startup_binary.moc"
