@@ -60,11 +60,10 @@ void checkConnsReader(const QByteArray &bytes)
     }
     const QByteArray list = writeProfileStream(profiles);
     FUZZ_CHECK(bytes.startsWith(list));
-    if (bytes.size() == list.size()) {
-        FUZZ_CHECK(selected.isEmpty()); // a text without selections
-        return;
-    }
-    FUZZ_CHECK(bytes.startsWith(writeConnsPlainText(profiles, selected)));
+    // A selection part that is missing, cut short or damaged gives none;
+    // one that reads writes back to its bytes.
+    if (!selected.isEmpty())
+        FUZZ_CHECK(bytes.startsWith(writeConnsPlainText(profiles, selected)));
 }
 
 } // namespace

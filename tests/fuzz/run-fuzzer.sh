@@ -9,6 +9,7 @@ set -u
 fuzzer=$1 work=$2 seeds=$3 seconds=$4
 name=$(basename "$fuzzer")
 mkdir -p "$work/corpus"
+rm -f "$work"/crash-* "$work"/leak-* "$work"/oom-* "$work"/timeout-* "$work"/slow-unit-*
 # A library's own leaks that a target cannot avoid are listed beside it. Qt
 # is built without frame pointers, so matching its frames takes the slow
 # unwinder.
