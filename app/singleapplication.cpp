@@ -1,5 +1,7 @@
 #include "singleapplication.h"
 
+#include "mailbox.h"
+
 #include <QDebug>
 #include <QTimer>
 
@@ -62,21 +64,13 @@ bool SingleApplication::createMailbox()
 
 void SingleApplication::checkForMessage()
 {
-    QStringList messages;
+    // The start that goes on without a mailbox has no block to read.
+    if (!sharedMemory.isAttached())
+        return;
     sharedMemory.lock();
-    const auto *data = static_cast<const char *>(sharedMemory.constData());
-    const int size = qMin(sharedMemory.size(), mailboxSize);
-    int pos = 0;
-    while (pos < size && data[pos] != 0) {
-        const int length = static_cast<unsigned char>(data[pos]);
-        // A record that would reach past the block is not ours: stop there.
-        if (pos + 1 + length > size)
-            break;
-        const char *text = data + pos + 1;
-        messages << QString::fromUtf8(text, int(qstrnlen(text, uint(length))));
-        pos += 1 + length;
-    }
-    static_cast<char *>(sharedMemory.data())[0] = 0;
+    auto *data = static_cast<char *>(sharedMemory.data());
+    const QStringList messages = readMailbox(data, qMin(sharedMemory.size(), mailboxSize));
+    data[0] = 0;
     sharedMemory.unlock();
 
     if (!messages.isEmpty())
@@ -87,24 +81,9 @@ bool SingleApplication::sendMessage(const QString &message)
 {
     if (!mAlreadyRunning)
         return false;
-    const QByteArray text = message.toUtf8();
-    if (text.isEmpty() || text.size() > maxRecordLength)
-        return false;
-
     sharedMemory.lock();
-    auto *data = static_cast<char *>(sharedMemory.data());
-    const int size = qMin(sharedMemory.size(), mailboxSize);
-    int pos = 0;
-    while (pos < size && data[pos] != 0)
-        pos += 1 + static_cast<unsigned char>(data[pos]);
-
-    // Length byte, text and the new end marker must all fit in the block.
-    const bool fits = pos + 1 + text.size() + 1 <= size;
-    if (fits) {
-        data[pos] = char(text.size());
-        memcpy(data + pos + 1, text.constData(), size_t(text.size()));
-        data[pos + 1 + text.size()] = 0;
-    }
+    const bool appended = appendToMailbox(static_cast<char *>(sharedMemory.data()),
+                                          qMin(sharedMemory.size(), mailboxSize), message.toUtf8());
     sharedMemory.unlock();
-    return fits;
+    return appended;
 }

@@ -8,14 +8,12 @@
 // user. The first instance owns a small shared-memory mailbox and polls it;
 // a later start posts a record into it and ends.
 //
-// Mailbox layout: records of one length byte (1..127) followed by that many
-// bytes of UTF-8 text, without gaps from offset 0, ended by a 0 byte.
+// The mailbox's layout and its two walks are in mailbox.h.
 class SingleApplication : public QApplication
 {
     Q_OBJECT
 public:
     static constexpr int mailboxSize = 5000;
-    static constexpr int maxRecordLength = 127;
 
     SingleApplication(int &argc, char **argv, const QString &key);
     ~SingleApplication() override;

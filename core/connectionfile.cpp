@@ -16,6 +16,9 @@ namespace {
 // even when the temporary folder cannot be written at all.
 constexpr int maxNameAttempts = 32;
 constexpr quint32 nameNumberModulus = 12094324;
+// The longest file name that the file systems take, in bytes of the name's
+// encoded form (NAME_MAX).
+constexpr int maxFileNameBytes = 255;
 
 QString rdpFileBase(const QString &name)
 {
@@ -24,13 +27,48 @@ QString rdpFileBase(const QString &name)
     QString base = name;
     for (const QChar c : QStringLiteral("<>:\"/\\|?*"))
         base.replace(c, QLatin1Char(' '));
+    // A 0 would end the path when the file is opened; no control character
+    // belongs in a file name.
+    for (QChar &c : base)
+        if (c.unicode() < 0x20)
+            c = QLatin1Char(' ');
     return base.simplified();
 }
 
+int encodedSize(const QString &text)
+{
+    return QFile::encodeName(text).size();
+}
+
+// The longest start of base, in whole characters, whose encoded form takes
+// at most room bytes, without a blank left at its end.
+QString fittedBase(const QString &base, int room)
+{
+    if (encodedSize(base) <= room)
+        return base;
+    int used = 0;
+    int end = 0;
+    while (end < base.size()) {
+        const bool pair = base.at(end).isHighSurrogate() && end + 1 < base.size() &&
+                          base.at(end + 1).isLowSurrogate();
+        const int length = pair ? 2 : 1;
+        used += encodedSize(base.mid(end, length));
+        if (used > room)
+            break;
+        end += length;
+    }
+    QString fitted = base.left(end);
+    while (fitted.endsWith(QLatin1Char(' ')))
+        fitted.chop(1);
+    return fitted;
+}
+
+// "base (number)", the base shortened so that the name fits the file
+// system's limit with its number.
 QString rdpFileName(const QString &base, quint32 number)
 {
-    // One arg() call, so that a "%1" inside the base stays as it is.
-    return QStringLiteral("%1 (%2)").arg(base, QString::number(number));
+    const QString suffix = QStringLiteral(" (%1)").arg(number);
+    return fittedBase(base, maxFileNameBytes - encodedSize(suffix)) + suffix;
 }
 
 } // namespace

@@ -13,10 +13,12 @@ QString connectionFileText(const SettingsMap &settings);
 QByteArray connectionFileBytes(const SettingsMap &settings);
 
 // A name for a new connection file: "base (number)", where base is name with
-// each of < > : " / \ | ? * made a blank and the white space simplified, or
-// "korvel_session_id" when name is empty. The number comes from the run-time
-// generator seeded with the current second, so two calls in the same second
-// give the same name.
+// each of < > : " / \ | ? * and each control character (U+0000 to U+001F)
+// made a blank and the white space simplified, or "korvel_session_id" when
+// name is empty. A base too long for the file system's limit on a name (255
+// bytes in its encoding, number included) is cut at a character boundary.
+// The number comes from the run-time generator seeded with the current
+// second, so two calls in the same second give the same name.
 QString makeRdpFileName(const QString &name);
 
 // Writes the connection file of settings into a new file in the temporary

@@ -1,5 +1,7 @@
 #include "xorchaincipher.h"
 
+#include "boundeduncompress.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QtDebug>
@@ -47,10 +49,12 @@ QByteArray XorChainCipher::encrypt(const QByteArray &plain)
 
     QByteArray payload = plain;
     char flags = 0;
-    if (mCompressionMode == CompressionAlways) {
+    // decrypt would refuse to expand more than the bound: store such input.
+    const int mode = plain.size() <= maxExpandedSize ? mCompressionMode : CompressionNever;
+    if (mode == CompressionAlways) {
         payload = qCompress(payload, 9);
         flags |= flagCompressed;
-    } else if (mCompressionMode == CompressionAuto) {
+    } else if (mode == CompressionAuto) {
         const QByteArray candidate = qCompress(payload, 9);
         if (candidate.size() < payload.size()) {
             payload = candidate;
@@ -146,8 +150,11 @@ QByteArray XorChainCipher::decrypt(const QByteArray &envelope)
     }
 
     QByteArray result = block.mid(offset);
-    if (flags & flagCompressed)
-        result = qUncompress(result);
+    if (flags & flagCompressed) {
+        QByteArray expanded;
+        boundedUncompress(result, maxExpandedSize, expanded);
+        result = expanded;
+    }
     mLastError = ErrorNone;
     return result;
 }

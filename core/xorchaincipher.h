@@ -33,6 +33,13 @@ public:
         ErrorIntegrityFailed = 3,
     };
 
+    // The largest payload that decrypt expands. Profile lists are a few
+    // hundred bytes per profile, so 16 MiB holds tens of thousands of them,
+    // far more than anyone keeps, while a crafted envelope can never make
+    // decrypt allocate more than this. encrypt stores a larger input
+    // uncompressed, so every envelope it writes can be read back.
+    static constexpr int maxExpandedSize = 16 * 1024 * 1024;
+
     // Seeds the run-time random generator, whose low byte starts each block.
     explicit XorChainCipher(quint64 key);
 
@@ -40,7 +47,9 @@ public:
     QByteArray encrypt(const QByteArray &plain);
     // The data inside envelope; empty on failure and for an envelope of
     // empty data (lastError tells them apart, except for an envelope shorter
-    // than three bytes, which leaves it unchanged).
+    // than three bytes, which leaves it unchanged). A compressed payload that
+    // cannot be expanded within maxExpandedSize is empty with no error, like
+    // any other payload that does not expand.
     QByteArray decrypt(const QByteArray &envelope);
 
     int compressionMode() const { return mCompressionMode; }

@@ -23,25 +23,52 @@ constexpr std::size_t keySize = 32;
 constexpr std::size_t nonceSize = 12;
 constexpr std::size_t tagSize = 16;
 
-// The key lies in the user's application data folder:
-// $XDG_DATA_HOME (when absolute) or $HOME/.local/share, then Korvelia/KORVELIA.
-std::string keyFolder()
+constexpr char keyName[] = "protection.key";
+constexpr mode_t privateMode = 0700;
+constexpr mode_t othersBits = 077;
+constexpr mode_t othersWriteBits = 022;
+
+// Closes a descriptor when it goes.
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd = -1) : mFd(fd) {}
+    ~Descriptor()
+    {
+        if (mFd >= 0)
+            close(mFd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return mFd; }
+    bool valid() const { return mFd >= 0; }
+    void reset(int fd)
+    {
+        if (mFd >= 0)
+            close(mFd);
+        mFd = fd;
+    }
+
+private:
+    int mFd;
+};
+
+// The user's application data folder: $XDG_DATA_HOME (when absolute) or
+// $HOME/.local/share. It is the user's own choice of place and may be reached
+// through links; the key's two folders below it are not.
+std::string dataHome()
 {
     const char *xdg = std::getenv("XDG_DATA_HOME");
-    std::string base;
-    if (xdg && xdg[0] == '/') {
-        base = xdg;
-    } else {
-        const char *home = std::getenv("HOME");
-        if (!home || home[0] != '/') {
-            const passwd *pw = getpwuid(geteuid());
-            home = pw ? pw->pw_dir : nullptr;
-        }
-        if (!home || home[0] != '/')
-            return std::string();
-        base = std::string(home) + "/.local/share";
+    if (xdg && xdg[0] == '/')
+        return xdg;
+    const char *home = std::getenv("HOME");
+    if (!home || home[0] != '/') {
+        const passwd *pw = getpwuid(geteuid());
+        home = pw ? pw->pw_dir : nullptr;
     }
-    return base + "/Korvelia/KORVELIA";
+    if (!home || home[0] != '/')
+        return std::string();
+    return std::string(home) + "/.local/share";
 }
 
 // mkdir -p; folders made here are the user's alone.
@@ -51,11 +78,77 @@ bool makeFolders(const std::string &path)
         if (pos != path.size() && path[pos] != '/')
             continue;
         const std::string part = path.substr(0, pos);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+        if (mkdir(part.c_str(), privateMode) != 0 && errno != EEXIST)
             return false;
     }
+    return true;
+}
+
+// Where the key is kept, and whether anyone else could have put something
+// there: a folder that others could write into was closed to them on the
+// way, and whatever it holds is not trusted.
+struct KeyFolder
+{
+    Descriptor fd;
+    bool tampered = false;
+    std::uint32_t error = NoError;
+};
+
+// Opens the folder name inside parent without following a symbolic link,
+// and makes it (mode 0700) when it is missing and create is set. A folder
+// that is not the user's is refused. One that others may enter is closed to
+// them when create is set (refused otherwise, so that a reader never trusts
+// what such a folder held).
+int openPrivateFolder(int parent, const char *name, bool create, KeyFolder &state)
+{
+    int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT && create) {
+        if (mkdirat(parent, name, privateMode) != 0 && errno != EEXIST) {
+            state.error = AccessDenied;
+            return -1;
+        }
+        fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    }
+    if (fd < 0) {
+        // A symbolic link gives ELOOP or ENOTDIR: never followed.
+        state.error = errno == ENOENT ? InvalidData : AccessDenied;
+        return -1;
+    }
     struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    bool ok = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid();
+    if (ok && (st.st_mode & othersBits) != 0) {
+        ok = create && fchmod(fd, privateMode) == 0;
+        if (st.st_mode & othersWriteBits)
+            state.tampered = true;
+    }
+    if (!ok) {
+        close(fd);
+        state.error = AccessDenied;
+        return -1;
+    }
+    return fd;
+}
+
+// The key's folder, Korvelia/KORVELIA in the application data folder.
+void openKeyFolder(bool create, KeyFolder &folder)
+{
+    const std::string home = dataHome();
+    if (home.empty()) {
+        folder.error = AccessDenied;
+        return;
+    }
+    if (create && !makeFolders(home)) {
+        folder.error = AccessDenied;
+        return;
+    }
+    const Descriptor base(open(home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!base.valid()) {
+        folder.error = errno == ENOENT ? InvalidData : AccessDenied;
+        return;
+    }
+    const Descriptor org(openPrivateFolder(base.get(), "Korvelia", create, folder));
+    if (org.valid())
+        folder.fd.reset(openPrivateFolder(org.get(), "KORVELIA", create, folder));
 }
 
 // Runs read or write until size bytes have moved; false on an error or an
@@ -74,50 +167,88 @@ template <typename Byte, typename Io> bool transferAll(Io io, int fd, Byte *data
     return true;
 }
 
-// A new key file: created exclusively (never through an existing file or a
-// symbolic link), mode 0600. Losing a race to another process is fine: its
-// key is then the user's key.
-bool createKeyFile(const std::string &path)
+enum class KeyState {
+    Missing,
+    Usable,
+    Exposed, // the user's, but others may read or change it
+    Foreign, // a link, not a plain file, not the user's, or not a key
+};
+
+// Reads the key file of folder into key.
+KeyState readKey(int folder, unsigned char *key)
 {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // O_NONBLOCK: a FIFO at the path must not hang the caller.
+    const Descriptor fd(openat(folder, keyName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    if (!fd.valid())
+        return errno == ENOENT ? KeyState::Missing : KeyState::Foreign;
+    struct stat st;
+    if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
+        st.st_size != off_t(keySize) || !transferAll(::read, fd.get(), key, keySize))
+        return KeyState::Foreign;
+    return (st.st_mode & othersBits) ? KeyState::Exposed : KeyState::Usable;
+}
+
+// A new key, whole or not at all: written to a private file of its own in
+// the same folder, then linked into place (the first key linked wins, and a
+// process that loses reads the winner's) or, to replace a key that cannot be
+// trusted, renamed over it.
+bool createKey(int folder, bool replace)
+{
+    unsigned char suffix[8];
+    if (RAND_bytes(suffix, int(sizeof suffix)) != 1)
+        return false;
+    std::string temporary = std::string(keyName) + ".";
+    for (const unsigned char byte : suffix) {
+        temporary += "0123456789abcdef"[byte >> 4];
+        temporary += "0123456789abcdef"[byte & 15];
+    }
+    const int fd = openat(folder, temporary.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
-        return errno == EEXIST;
+        return false;
     unsigned char key[keySize];
     bool ok = fchmod(fd, 0600) == 0 && RAND_bytes(key, int(keySize)) == 1 &&
               transferAll(::write, fd, static_cast<const unsigned char *>(key), keySize) &&
               fsync(fd) == 0;
     OPENSSL_cleanse(key, keySize);
     ok = close(fd) == 0 && ok;
-    if (!ok)
-        unlink(path.c_str());
+    if (ok && replace) {
+        ok = renameat(folder, temporary.c_str(), folder, keyName) == 0;
+    } else if (ok) {
+        ok = linkat(folder, temporary.c_str(), folder, keyName, 0) == 0 || errno == EEXIST;
+    }
+    if (!ok || !replace)
+        unlinkat(folder, temporary.c_str(), 0);
+    fsync(folder);
     return ok;
 }
 
-// Reads the user's key into key; makes it first when create is set.
+// Reads the user's key into key; makes it first when create is set. A key
+// that others could read or replace is never used: with create set it is
+// replaced by a fresh one, otherwise refused. What the user did not make
+// (a link, a folder or another user's file in place of the key or of one of
+// its folders) is refused and left alone.
 std::uint32_t loadKey(bool create, unsigned char *key)
 {
-    const std::string folder = keyFolder();
-    if (folder.empty())
+    KeyFolder folder;
+    openKeyFolder(create, folder);
+    if (!folder.fd.valid())
+        return folder.error;
+    KeyState state = readKey(folder.fd.get(), key);
+    if (state == KeyState::Missing && !create)
+        return InvalidData; // without a key nothing was ever protected for this user
+    const bool untrusted =
+        state == KeyState::Exposed || (folder.tampered && state != KeyState::Missing);
+    if (state == KeyState::Foreign && !folder.tampered)
         return AccessDenied;
-    const std::string path = folder + "/protection.key";
-    // O_NONBLOCK: a FIFO at the path must not hang the caller.
-    constexpr int readFlags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
-    int fd = open(path.c_str(), readFlags);
-    if (fd < 0 && errno == ENOENT) {
-        // Without a key nothing was ever protected for this user.
-        if (!create)
-            return InvalidData;
-        if (!makeFolders(folder) || !createKeyFile(path))
+    if (untrusted && !create)
+        return AccessDenied;
+    if (state == KeyState::Missing || untrusted) {
+        if (!createKey(folder.fd.get(), untrusted))
             return AccessDenied;
-        fd = open(path.c_str(), readFlags);
+        state = readKey(folder.fd.get(), key);
     }
-    if (fd < 0)
-        return AccessDenied;
-    struct stat st;
-    const bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
-                    st.st_size == off_t(keySize) && transferAll(::read, fd, key, keySize);
-    close(fd);
-    if (!ok) {
+    if (state != KeyState::Usable) {
         OPENSSL_cleanse(key, keySize);
         return AccessDenied;
     }

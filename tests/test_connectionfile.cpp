@@ -108,6 +108,86 @@ private slots:
         QTest::newRow("placeholder kept")
             << QStringLiteral("%1 and %2") << QStringLiteral("%1 and %2");
         QTest::newRow("Cyrillic") << QStringLiteral("Бухгалтерия") << QStringLiteral("Бухгалтерия");
+        // A 0 would end the path when the file is opened.
+        QTest::newRow("NUL inside") << QString::fromUtf16(u"office\0/etc/passwd", 18)
+                                    << QStringLiteral("office etc passwd");
+        QTest::newRow("control characters") << QString::fromUtf16(u"a\x01"
+                                                                  "b\x1b[31m"
+                                                                  "c\x1f"
+                                                                  "d\x7f",
+                                                                  12)
+                                            << QString::fromUtf16(u"a b [31mc d\x7f", 12);
+        QTest::newRow("only control characters")
+            << QString::fromUtf16(u"\0\x01\x02\x1f", 4) << QString();
+    }
+
+    // Names too long for the file system's 255 bytes are cut at a character
+    // boundary, the number kept, so that a connection can still be made.
+    void longNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("300 letters") << QString(300, QLatin1Char('a'));
+        QTest::newRow("300 Cyrillic letters") << QString(300, QChar(0x0416));
+        QTest::newRow("200 signs outside the BMP")
+            << QString::fromUcs4(U"\U0001F511").repeated(200);
+        QTest::newRow("three-byte signs") << QString(100, QChar(0x20AC));
+        QTest::newRow("blank at the cut")
+            << QString(249, QLatin1Char('a')) + QStringLiteral("  bbbbbbbbbb");
+        QTest::newRow("mixed widths")
+            << QStringLiteral("Ж€a").repeated(60) + QString::fromUcs4(U"\U0001F511").repeated(20);
+    }
+
+    void longNames()
+    {
+        QFETCH(QString, name);
+        const QString result = makeRdpFileName(name);
+        const QRegularExpressionMatch match =
+            QRegularExpression(QStringLiteral("^(.*) \\((\\d+)\\)$")).match(result);
+        QVERIFY2(match.hasMatch(), qPrintable(result));
+        const QString fitted = match.captured(1);
+        const QString base = name.simplified();
+        QVERIFY(QFile::encodeName(result).size() <= 255);
+        QVERIFY(base.startsWith(fitted));
+        QVERIFY(!fitted.endsWith(QLatin1Char(' ')));
+        QVERIFY(!fitted.isEmpty() && !fitted.back().isHighSurrogate());
+        // Nothing more would fit: the next character after the blanks at the
+        // cut would pass the limit.
+        const QString rest = base.mid(fitted.size());
+        int blanks = 0;
+        while (rest.at(blanks) == QLatin1Char(' '))
+            ++blanks;
+        const int next = rest.at(blanks).isHighSurrogate() ? 2 : 1;
+        QVERIFY(QFile::encodeName(result).size() +
+                    QFile::encodeName(rest.left(blanks + next)).size() >
+                255);
+
+        // And the file is really made.
+        const QString path = writeConnectionFile(SettingsMap{{"a:i:", "1"}}, name);
+        QVERIFY(!path.isNull());
+        QCOMPARE(readAll(path), connectionFileBytes(SettingsMap{{"a:i:", "1"}}));
+        QVERIFY(QFile::remove(path));
+    }
+
+    // The file is made under the whole name, not under the part before the 0.
+    void nulInNameMakesItsFile()
+    {
+        const QString name = QString::fromUtf16(u"nul\0tail", 8);
+        removeConnectionFiles(QStringLiteral("nul"));
+        removeConnectionFiles(QStringLiteral("nul tail"));
+        const QString path = writeConnectionFile(SettingsMap{{"a:i:", "1"}}, name);
+        QVERIFY(!path.isNull());
+        QVERIFY(!path.contains(QChar(0)));
+        QCOMPARE(connectionFiles(QStringLiteral("nul tail")), QStringList{path});
+        QVERIFY(connectionFiles(QStringLiteral("nul")).isEmpty());
+        QVERIFY(QDir(QDir::tempPath()).entryList({QStringLiteral("nul*")}, QDir::Files) ==
+                QStringList{QFileInfo(path).fileName()});
+    }
+
+    void nameAtTheLimitKept()
+    {
+        // 240 bytes leave room for any number of up to 12 digits.
+        const QString name(240, QLatin1Char('n'));
+        QVERIFY(makeRdpFileName(name).startsWith(name + QStringLiteral(" (")));
     }
 
     void names()

@@ -7,9 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <unistd.h>
 
 namespace {
 
@@ -23,6 +25,25 @@ QByteArray unprotect(const QByteArray &blob, std::uint32_t *error = nullptr)
         return QByteArray();
     return QByteArray(reinterpret_cast<const char *>(result.bytes.data()),
                       int(result.bytes.size()));
+}
+
+bool setMode(const QString &path, int mode)
+{
+    return chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0;
+}
+
+// Another user's uid, for files that root hands over.
+constexpr uid_t otherUser = 4242;
+
+bool giveAway(const QString &path)
+{
+    return lchown(QFile::encodeName(path).constData(), otherUser, otherUser) == 0;
+}
+
+QStringList folderEntries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                  QDir::NoDotAndDotDot);
 }
 
 } // namespace
@@ -161,6 +182,194 @@ private slots:
         QVERIFY(hex.isNull());
         QCOMPARE(MessageRecorder::messages(),
                  QStringList{QStringLiteral("CryptProtectData failed 5")});
+    }
+
+    // The key and its two folders must be the user's alone. What others
+    // could read or change is not used; what the user did not make is left
+    // alone and refused.
+    void untrustedKeyOrFolder_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("outcome"); // "kept", "replaced" or "refused"
+        QTest::newRow("key of mode 0644") << "key 0644"
+                                          << "replaced";
+        QTest::newRow("key of mode 0666") << "key 0666"
+                                          << "replaced";
+        QTest::newRow("key of mode 0640") << "key 0640"
+                                          << "replaced";
+        QTest::newRow("key folder of mode 0755") << "app 0755"
+                                                 << "kept";
+        QTest::newRow("key folder of mode 0711") << "app 0711"
+                                                 << "kept";
+        QTest::newRow("upper key folder of mode 0755") << "org 0755"
+                                                       << "kept";
+        QTest::newRow("key folder of mode 0777") << "app 0777"
+                                                 << "replaced";
+        QTest::newRow("key folder of mode 0730") << "app 0730"
+                                                 << "replaced";
+        QTest::newRow("upper key folder of mode 0775") << "org 0775"
+                                                       << "replaced";
+        QTest::newRow("open key folder holding a link as key") << "app 0777 link"
+                                                               << "replaced";
+        QTest::newRow("key folder is a link to an open folder") << "app link"
+                                                                << "refused";
+        QTest::newRow("upper key folder is a link to an open folder") << "org link"
+                                                                      << "refused";
+        QTest::newRow("key of another user") << "key foreign"
+                                             << "refused";
+        QTest::newRow("key folder of another user") << "app foreign"
+                                                    << "refused";
+        QTest::newRow("upper key folder of another user") << "org foreign"
+                                                          << "refused";
+        QTest::newRow("key is a FIFO") << "key fifo"
+                                       << "refused";
+    }
+
+    void untrustedKeyOrFolder()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, outcome);
+        if (setup.endsWith(QLatin1String("foreign")) && geteuid() != 0)
+            QSKIP("handing a file to another user needs root");
+
+        const QString appFolder = QFileInfo(mKeyFile).absolutePath();
+        const QString orgFolder = QFileInfo(appFolder).absolutePath();
+        QVERIFY(!protectPassword(QStringLiteral("first")).isNull());
+        const QByteArray before = readAll(mKeyFile);
+        QCOMPARE(before.size(), 32);
+
+        const QStringList parts = setup.split(QLatin1Char(' '));
+        const QString target = parts[0] == QLatin1String("key")   ? mKeyFile
+                               : parts[0] == QLatin1String("app") ? appFolder
+                                                                  : orgFolder;
+        const QString open = mDir.filePath(QStringLiteral("open-%1").arg(mRun));
+        const QString victim = mDir.filePath(QStringLiteral("victim-%1").arg(mRun));
+        if (parts[1] == QLatin1String("link")) {
+            // An open folder with a key folder's content, and a link to it.
+            QVERIFY(QDir().mkpath(open));
+            QVERIFY(setMode(open, 0777));
+            QVERIFY(QDir(target).removeRecursively());
+            QVERIFY(QFile::link(open, target));
+        } else if (parts[1] == QLatin1String("foreign")) {
+            QVERIFY(giveAway(target));
+        } else if (parts[1] == QLatin1String("fifo")) {
+            QVERIFY(QFile::remove(mKeyFile));
+            QCOMPARE(mkfifo(QFile::encodeName(mKeyFile).constData(), 0600), 0);
+        } else {
+            QVERIFY(setMode(target, parts[1].toInt(nullptr, 8)));
+        }
+        if (parts.value(2) == QLatin1String("link")) {
+            QVERIFY(writeFile(victim, QByteArray(32, 'v')));
+            QVERIFY(QFile::remove(mKeyFile));
+            QVERIFY(QFile::link(victim, mKeyFile));
+        }
+
+        QString hex;
+        {
+            MessageRecorder recorder;
+            hex = protectPassword(QStringLiteral("Pilot_Entry728"));
+        }
+        if (outcome == QLatin1String("refused")) {
+            QVERIFY(hex.isNull());
+            QCOMPARE(MessageRecorder::messages(),
+                     QStringList{QStringLiteral("CryptProtectData failed 5")});
+            // Nothing made through the link, nothing of the user's removed.
+            if (parts[1] == QLatin1String("link")) {
+                QVERIFY(folderEntries(open).isEmpty());
+                QVERIFY(QFileInfo(target).isSymLink());
+            } else {
+                QVERIFY(QFileInfo::exists(mKeyFile));
+            }
+            return;
+        }
+        QVERIFY(!hex.isNull());
+        QVERIFY(MessageRecorder::messages().isEmpty());
+        QCOMPARE(fileMode(mKeyFile), 0600);
+        QCOMPARE(fileMode(appFolder), 0700);
+        QCOMPARE(fileMode(orgFolder), 0700);
+        QCOMPARE(folderEntries(appFolder), QStringList{QStringLiteral("protection.key")});
+        const QByteArray after = readAll(mKeyFile);
+        QCOMPARE(after.size(), 32);
+        QCOMPARE(after == before, outcome == QLatin1String("kept"));
+        QCOMPARE(unprotect(QByteArray::fromHex(hex.toLatin1())), utf16LeBytes("Pilot_Entry728"));
+        if (parts.value(2) == QLatin1String("link"))
+            QCOMPARE(readAll(victim), QByteArray(32, 'v'));
+    }
+
+    // Reading back never trusts a key that others could have read or set,
+    // and never repairs anything on the way.
+    void unprotectRefusesUntrustedKey_data()
+    {
+        QTest::addColumn<QString>("path"); // relative to the key folder
+        QTest::addColumn<int>("mode");
+        QTest::newRow("key of mode 0644") << "protection.key" << 0644;
+        QTest::newRow("key folder of mode 0777") << "." << 0777;
+        QTest::newRow("upper key folder of mode 0755") << ".." << 0755;
+    }
+
+    void unprotectRefusesUntrustedKey()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, mode);
+        const QString hex = protectPassword(QStringLiteral("secret"));
+        const QByteArray blob = QByteArray::fromHex(hex.toLatin1());
+        QCOMPARE(unprotect(blob), utf16LeBytes("secret"));
+        const QString changed =
+            QDir::cleanPath(QFileInfo(mKeyFile).absolutePath() + QLatin1Char('/') + path);
+        QVERIFY(setMode(changed, mode));
+        std::uint32_t error = 0;
+        QVERIFY(unprotect(blob, &error).isNull());
+        QCOMPARE(error, std::uint32_t(dataprotection::AccessDenied));
+        QCOMPARE(fileMode(changed), mode);
+    }
+
+    // Processes that protect a password at the same moment on an account
+    // without a key: each gets a blob under one and the same whole key.
+    void firstKeyRace()
+    {
+        constexpr int rounds = 100;
+        constexpr int processes = 2;
+        QStringList failures;
+        for (int round = 0; round < rounds; ++round) {
+            const QString home = mDir.filePath(QStringLiteral("race-%1").arg(round));
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("XDG_DATA_HOME"), home);
+            QProcess probes[processes];
+            for (QProcess &probe : probes) {
+                probe.setProcessEnvironment(environment);
+                probe.start(QStringLiteral(KORVEL_PROTECT_PROBE_PATH), QStringList());
+            }
+            for (QProcess &probe : probes)
+                QVERIFY(probe.waitForReadyRead(10000) && probe.readLine() == "ready\n");
+            // Written out at once, not when the event loop next runs.
+            for (QProcess &probe : probes) {
+                probe.write("go\n");
+                probe.waitForBytesWritten(1000);
+            }
+
+            useDataHome(home);
+            for (QProcess &probe : probes) {
+                QVERIFY(probe.waitForFinished(10000));
+                QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
+                QCOMPARE(probe.exitCode(), 0);
+                const QByteArray line = probe.readAll().trimmed();
+                if (!line.startsWith("ok ")) {
+                    failures << QString::fromLatin1(line);
+                    continue;
+                }
+                if (unprotect(QByteArray::fromHex(line.mid(3))) != "race")
+                    failures << QStringLiteral("blob not under the key that stayed");
+            }
+            // No half-made key and no temporary file left behind.
+            QCOMPARE(readAll(mKeyFile).size(), 32);
+            QCOMPARE(fileMode(mKeyFile), 0600);
+            QCOMPARE(folderEntries(QFileInfo(mKeyFile).absolutePath()),
+                     QStringList{QStringLiteral("protection.key")});
+        }
+        QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("%1 of %2 calls failed: %3")
+                                                    .arg(failures.size())
+                                                    .arg(rounds * processes)
+                                                    .arg(failures.join(", "))));
     }
 
     void unprotectRejects_data()

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QSharedMemory>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -17,13 +18,32 @@ SingleApplication *singleApp()
 }
 
 // Runs a later start that posts the given texts; returns its output lines.
-QStringList runProbe(const QStringList &texts)
+// A probe that does not end normally with 0 (a sanitizer's report included)
+// adds a line with its exit code and its error output, which no expected
+// output holds.
+QStringList
+runProbe(const QStringList &texts,
+         const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),
+         QByteArray *errors = nullptr)
 {
     QProcess probe;
+    probe.setProcessEnvironment(environment);
     probe.start(QStringLiteral(KORVEL_PROBE_PATH), texts);
-    if (!probe.waitForFinished(10000))
-        return {};
-    return QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    if (!probe.waitForFinished(10000)) {
+        probe.kill();
+        probe.waitForFinished();
+        return {QStringLiteral("probe did not end")};
+    }
+    const QByteArray errorOutput = probe.readAllStandardError();
+    if (errors)
+        *errors = errorOutput;
+    QStringList lines =
+        QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    if (probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        lines << QStringLiteral("exit %1: %2")
+                     .arg(probe.exitCode())
+                     .arg(QString::fromLocal8Bit(errorOutput));
+    return lines;
 }
 
 QStringList repeat(const QString &text, int times)
@@ -151,6 +171,27 @@ private slots:
                 used += 1 + text.toUtf8().size();
             QVERIFY(used + 1 <= SingleApplication::mailboxSize);
         }
+    }
+
+    // The start that goes on without a mailbox (no block can be made or
+    // found): reading the mailbox does nothing there, and posting fails.
+    void pollWithoutMailbox()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString notAFolder = dir.filePath(QStringLiteral("plain-file"));
+        QFile file(notAFolder);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), notAFolder);
+
+        QByteArray errors;
+        QCOMPARE(
+            runProbe({QStringLiteral("--poll"), QStringLiteral("text"), QStringLiteral("--poll")},
+                     environment, &errors),
+            QStringList({"first", "polled", "false", "polled"}));
+        QVERIFY(errors.contains("SingleApp error"));
     }
 
     void wakeUpFromRealSecondStart()

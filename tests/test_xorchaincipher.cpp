@@ -1,5 +1,7 @@
 // The profile cipher's envelope, checked against an independent reading of
 // its layout (chaining, CRC-16, flags) and through round trips.
+#include "corefiles.h"
+#include "korvel_config.h"
 #include "profilestream.h"
 #include "xorchaincipher.h"
 
@@ -8,6 +10,7 @@
 #include <QRegularExpression>
 #include <QtTest>
 #include <utility>
+#include <zlib.h>
 
 namespace {
 
@@ -89,6 +92,59 @@ QByteArray incompressible(int size)
     for (char &c : bytes)
         c = char(random.bounded(256));
     return bytes;
+}
+
+// qCompress's form of size zero bytes, deflated at level 9 piece by piece so
+// that the zeros never have to exist at once; the length field says announced.
+QByteArray compressedZeros(qint64 size, quint32 announced)
+{
+    QByteArray out;
+    out.append(char(announced >> 24)).append(char(announced >> 16));
+    out.append(char(announced >> 8)).append(char(announced));
+    z_stream stream = {};
+    if (deflateInit(&stream, 9) != Z_OK)
+        return QByteArray();
+    QByteArray zeros(1 << 20, '\0');
+    char buffer[1 << 16];
+    int status = Z_OK;
+    while (status != Z_STREAM_END) {
+        const qint64 piece = qMin<qint64>(size, zeros.size());
+        size -= piece;
+        stream.next_in = reinterpret_cast<Bytef *>(zeros.data());
+        stream.avail_in = uInt(piece);
+        const int flush = size == 0 ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            stream.next_out = reinterpret_cast<Bytef *>(buffer);
+            stream.avail_out = sizeof buffer;
+            status = deflate(&stream, flush);
+            out.append(buffer, int(sizeof buffer - stream.avail_out));
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    return out;
+}
+
+constexpr qint64 oneGiB = qint64(1) << 30;
+
+// The compressed form of 1 GiB of zeros, made once (it takes a few seconds).
+const QByteArray &gibibyteBomb()
+{
+    static const QByteArray bomb = compressedZeros(oneGiB, quint32(oneGiB));
+    return bomb;
+}
+
+// A checksummed, compressed envelope around payload, as encrypt makes them.
+QByteArray compressedEnvelope(const QByteArray &payload, quint64 key = testKey)
+{
+    return envelopeOf(0x03, "r" + bigEndian16(crc16(payload)) + payload, key);
+}
+
+QByteArray withLength(const QByteArray &compressed, quint32 announced)
+{
+    QByteArray out = compressed;
+    for (int i = 0; i < 4; ++i)
+        out[i] = char(announced >> (24 - 8 * i));
+    return out;
 }
 
 } // namespace
@@ -290,7 +346,20 @@ private slots:
             << envelopeOf(0x00, "r") << QByteArray() << 0 << QString();
         QTest::newRow("flags 0x01, not a compressed stream")
             << envelopeOf(0x01, QByteArray("r\0\0\0\x05garbage", 12)) << QByteArray() << 0
-            << QStringLiteral("^qUncompress: ");
+            << QString();
+        QTest::newRow("flags 0x01, stream cut short")
+            << envelopeOf(0x01, "r" + qCompress(data, 9).chopped(3)) << QByteArray() << 0
+            << QString();
+        QTest::newRow("flags 0x01, empty compressed form")
+            << envelopeOf(0x01, QByteArray("r\0\0\0\0", 5)) << QByteArray() << 0 << QString();
+        QTest::newRow("flags 0x01, length field alone, not zero")
+            << envelopeOf(0x01, QByteArray("r\0\0\0\x07", 5)) << QByteArray() << 0 << QString();
+        QTest::newRow("flags 0x01, length field understated")
+            << envelopeOf(0x01, "r" + withLength(qCompress(data, 9), 1)) << data << 0 << QString();
+        QTest::newRow("flags 0x01, length field zero")
+            << envelopeOf(0x01, "r" + withLength(qCompress(data, 9), 0)) << data << 0 << QString();
+        QTest::newRow("flags 0x01, bytes after the stream")
+            << envelopeOf(0x01, "r" + qCompress(data, 9) + "tail") << data << 0 << QString();
         QTest::newRow("flags 0x01")
             << envelopeOf(0x01, "r" + qCompress(data, 9)) << data << 0 << QString();
         QTest::newRow("flags 0x04")
@@ -319,13 +388,89 @@ private slots:
         QFETCH(QByteArray, expected);
         QFETCH(int, error);
         QFETCH(QString, warning);
-        if (warning.startsWith(QLatin1Char('^')))
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(warning));
-        else if (!warning.isEmpty())
+        if (!warning.isEmpty())
             QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));
         XorChainCipher cipher(testKey);
+        MessageRecorder recorder;
         QCOMPARE(cipher.decrypt(envelope), expected);
         QCOMPARE(cipher.lastError(), error);
+        // The warning named, or nothing at all.
+        QCOMPARE(MessageRecorder::messages(),
+                 warning.isEmpty() ? QStringList() : QStringList{warning});
+    }
+
+    // Crafted compressed payloads that would expand far beyond any profile
+    // list: empty, no error, and nothing near their size is ever allocated.
+    void expansionBombs_data()
+    {
+        QTest::addColumn<QByteArray>("envelope");
+        QTest::addColumn<quint64>("key");
+        const QByteArray &bomb = gibibyteBomb();
+        QTest::newRow("1 GiB of zeros, honest length field")
+            << compressedEnvelope(bomb) << quint64(testKey);
+        QTest::newRow("1 GiB of zeros, length field says 1000")
+            << compressedEnvelope(withLength(bomb, 1000)) << quint64(testKey);
+        QTest::newRow("1 GiB of zeros, length field says 0")
+            << compressedEnvelope(withLength(bomb, 0)) << quint64(testKey);
+        QTest::newRow("1 GiB of zeros, length field says the bound")
+            << compressedEnvelope(withLength(bomb, XorChainCipher::maxExpandedSize))
+            << quint64(testKey);
+        // Eight bytes under the program's own key; the length field asks for
+        // 954,354,125 bytes.
+        QTest::newRow("8 bytes asking for 954 MB")
+            << QByteArray::fromHex("03d9cc1cd9cc1c55") << quint64(korvel_config::profileCipherKey);
+        QTest::newRow("one byte past the bound")
+            << compressedEnvelope(compressedZeros(XorChainCipher::maxExpandedSize + 1,
+                                                  XorChainCipher::maxExpandedSize + 1))
+            << quint64(testKey);
+        QTest::newRow("one byte past the bound, length field says 1")
+            << compressedEnvelope(compressedZeros(XorChainCipher::maxExpandedSize + 1, 1))
+            << quint64(testKey);
+    }
+
+    void expansionBombs()
+    {
+        QFETCH(QByteArray, envelope);
+        QFETCH(quint64, key);
+        XorChainCipher cipher(key);
+        cipher.decrypt("\x03\x02\x01"); // error 3, to see it set back to 0
+        QCOMPARE(cipher.lastError(), 3);
+        MessageRecorder recorder;
+        QCOMPARE(cipher.decrypt(envelope), QByteArray());
+        QCOMPARE(cipher.lastError(), 0);
+        QVERIFY(MessageRecorder::messages().isEmpty());
+    }
+
+    // The 1 GiB envelope is the one described: 1,043,653 bytes, a checksum
+    // that holds, a length field that tells the truth.
+    void bombIsWellFormed()
+    {
+        const QByteArray envelope = compressedEnvelope(gibibyteBomb());
+        QCOMPARE(envelope.size(), 1043653);
+        const QByteArray block = unchain(envelope.mid(2), testKey);
+        QCOMPARE(quint16((uchar(block[1]) << 8) | uchar(block[2])), crc16(block.mid(3)));
+        QCOMPARE(block.mid(3, 4), QByteArray::fromHex("40000000"));
+    }
+
+    // Up to the bound everything is expanded; encrypt stores larger input
+    // uncompressed, so that its envelopes always read back.
+    void bound()
+    {
+        const QByteArray exact(XorChainCipher::maxExpandedSize, 'z');
+        XorChainCipher cipher(testKey);
+        const QByteArray envelope = cipher.encrypt(exact);
+        QCOMPARE(int(uchar(envelope[1])), 0x03);
+        QCOMPARE(cipher.decrypt(envelope), exact);
+        QCOMPARE(cipher.lastError(), 0);
+
+        const QByteArray over(XorChainCipher::maxExpandedSize + 1, 'z');
+        for (int mode = 0; mode < 3; ++mode) {
+            cipher.setCompressionMode(mode);
+            const QByteArray large = cipher.encrypt(over);
+            QCOMPARE(int(uchar(large[1])), 0x02);
+            QCOMPARE(large.size(), 2 + 1 + 2 + over.size());
+            QCOMPARE(cipher.decrypt(large), over);
+        }
     }
 
     // Shorter than three bytes: empty, silent, the error code as it was.

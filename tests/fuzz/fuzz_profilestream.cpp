@@ -1,0 +1,77 @@
+// Profile streams (export files) and the plain text of the stored profile
+// list: any bytes read to a clear result, and what is read writes back to
+// the very bytes it was read from, as Qt's own stream reader reads them too.
+#include "fuzzcheck.h"
+#include "profilestream.h"
+
+#include <QDataStream>
+
+FUZZ_SILENCE_QT
+
+namespace {
+
+// Equal strings and equal nullness, field by field.
+bool sameProfiles(const QList<ConnInfo> &a, const QList<ConnInfo> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i) {
+        if (a[i].size() != b[i].size())
+            return false;
+        for (int j = 0; j < a[i].size(); ++j)
+            if (a[i][j] != b[i][j] || a[i][j].isNull() != b[i][j].isNull())
+                return false;
+    }
+    return true;
+}
+
+void checkExportReader(const QByteArray &bytes)
+{
+    QList<ConnInfo> profiles{ConnInfo{QStringLiteral("left over")}};
+    if (!readProfileStream(bytes, profiles)) {
+        FUZZ_CHECK(profiles.isEmpty());
+        return;
+    }
+    const QByteArray written = writeProfileStream(profiles);
+    if (bytes.isEmpty()) {
+        FUZZ_CHECK(profiles.isEmpty());
+        return;
+    }
+    FUZZ_CHECK(bytes.startsWith(written));
+    // Every count was within the data, so Qt's reader sizes nothing by a lie.
+    QDataStream in(bytes);
+    QList<ConnInfo> qtProfiles;
+    in >> qtProfiles;
+    FUZZ_CHECK(in.status() == QDataStream::Ok);
+    FUZZ_CHECK(sameProfiles(qtProfiles, profiles));
+}
+
+void checkConnsReader(const QByteArray &bytes)
+{
+    QList<ConnInfo> profiles{ConnInfo{QStringLiteral("left over")}};
+    QVector<int> selected{7};
+    if (!readConnsPlainText(bytes, profiles, selected)) {
+        FUZZ_CHECK(profiles.isEmpty() && selected.isEmpty());
+        return;
+    }
+    if (bytes.isEmpty()) {
+        FUZZ_CHECK(profiles.isEmpty() && selected.isEmpty());
+        return;
+    }
+    const QByteArray list = writeProfileStream(profiles);
+    FUZZ_CHECK(bytes.startsWith(list));
+    // A selection part that is missing, cut short or damaged gives none;
+    // one that reads writes back to its bytes.
+    if (!selected.isEmpty())
+        FUZZ_CHECK(bytes.startsWith(writeConnsPlainText(profiles, selected)));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes = fuzzBytes(data, size);
+    checkExportReader(bytes);
+    checkConnsReader(bytes);
+    return 0;
+}
