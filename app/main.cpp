@@ -1,3 +1,4 @@
+#include "glintegration.h"
 #include "initresources.h"
 #include "korvel_config.h"
 #include "mainform.h"
@@ -7,6 +8,7 @@
 
 int main(int argc, char **argv)
 {
+    skipUnusedGlIntegration();
     SingleApplication app(argc, argv, QStringLiteral("KORVELIA.runguard.key"));
     initResources();
     QCoreApplication::setApplicationName(QStringLiteral("KORVELIA"));

@@ -1,0 +1,186 @@
+// Start-up figure under a real X server: from exec to the first MapNotify of
+// the client's top-level window, and the client's resident memory two seconds
+// after that. Each start gets a fresh HOME and TMPDIR; the programs are run
+// interleaved, the first being the floor.
+// Usage: bench_x11_startup <runs> <label>=<program> [<label>=<program> ...]
+// A label ending in "+gl" runs its program with the system's GLX integration,
+// one ending in "-nogl" with none.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <sys/stat.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+long long monotonicNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+struct Program
+{
+    std::string label;
+    std::string path;
+    bool withGl = false;
+    bool withoutGl = false;
+    std::vector<double> ms, rssMiB;
+};
+
+// The _NET_WM_PID of a window, or 0.
+long windowPid(Display *display, Window window)
+{
+    static const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    long pid = 0;
+    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
+                           &count, &after, &data) == Success &&
+        data && count == 1 && format == 32)
+        pid = *reinterpret_cast<long *>(data);
+    if (data)
+        XFree(data);
+    return pid;
+}
+
+double residentMiB(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atof(line.c_str() + 6) / 1024.0;
+    }
+    return -1;
+}
+
+std::string freshSandbox()
+{
+    char base[] = "/tmp/korvel-bench-XXXXXX";
+    if (!mkdtemp(base))
+        return {};
+    const std::string root = base;
+    mkdir((root + "/home").c_str(), 0700);
+    mkdir((root + "/tmp").c_str(), 0700);
+    return root;
+}
+
+// One start: the time to the client's first mapped top-level window, and
+// its resident memory two seconds later; false when it failed.
+bool runOnce(Display *display, Program &program)
+{
+    const std::string sandbox = freshSandbox();
+    if (sandbox.empty())
+        return false;
+    XSync(display, True); // drop events of earlier runs
+    const long long start = monotonicNs();
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("HOME", (sandbox + "/home").c_str(), 1);
+        setenv("TMPDIR", (sandbox + "/tmp").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (sandbox + "/tmp").c_str(), 1);
+        unsetenv("QT_QPA_PLATFORM");
+        if (program.withGl)
+            setenv("QT_XCB_GL_INTEGRATION", "xcb_glx", 1);
+        else if (program.withoutGl)
+            setenv("QT_XCB_GL_INTEGRATION", "none", 1);
+        else
+            unsetenv("QT_XCB_GL_INTEGRATION");
+        execl(program.path.c_str(), program.path.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    long long mapped = -1;
+    while (mapped < 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type != MapNotify || event.xmap.override_redirect)
+            continue;
+        if (windowPid(display, event.xmap.window) == child)
+            mapped = monotonicNs();
+    }
+    usleep(2000000);
+    const double rss = residentMiB(child);
+    kill(child, SIGTERM);
+    int status = 0;
+    waitpid(child, &status, 0);
+    const std::string cleanup = "rm -rf '" + sandbox + "'";
+    if (std::system(cleanup.c_str()) != 0)
+        std::fprintf(stderr, "could not remove %s\n", sandbox.c_str());
+    program.ms.push_back(double(mapped - start) / 1e6);
+    program.rssMiB.push_back(rss);
+    return rss > 0;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s <runs> <label>=<program>...\n", argv[0]);
+        return 2;
+    }
+    const int runs = std::atoi(argv[1]);
+    std::vector<Program> programs;
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const size_t eq = arg.find('=');
+        Program p;
+        p.label = arg.substr(0, eq);
+        p.path = arg.substr(eq + 1);
+        const auto endsWith = [&p](const std::string &end) {
+            return p.label.size() > end.size() &&
+                   p.label.compare(p.label.size() - end.size(), end.size(), end) == 0;
+        };
+        p.withGl = endsWith("+gl");
+        p.withoutGl = endsWith("-nogl");
+        programs.push_back(p);
+    }
+    Display *display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "no X display\n");
+        return 1;
+    }
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    const int warmup = 2;
+    for (int i = 0; i < warmup + runs; ++i) {
+        for (Program &p : programs) {
+            if (!runOnce(display, p)) {
+                std::fprintf(stderr, "a start of %s failed\n", p.label.c_str());
+                return 1;
+            }
+            if (i < warmup) {
+                p.ms.clear();
+                p.rssMiB.clear();
+            }
+        }
+    }
+    const Program &floor = programs.front();
+    for (const Program &p : programs) {
+        std::printf("X11 start-up, %-14s exec to first MapNotify %.1f ms (ratio %.3f vs %s, "
+                    "target <= 1.10), resident 2 s after %.1f MiB (target <= 35)\n",
+                    p.label.c_str(), median(p.ms), median(p.ms) / median(floor.ms),
+                    floor.label.c_str(), median(p.rssMiB));
+    }
+    XCloseDisplay(display);
+    return 0;
+}
