@@ -15,8 +15,8 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
-#include <sys/stat.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>

@@ -65,8 +65,8 @@ void GroupsWidget::buildLinks(int kind)
         for (int j = 0; j < titles.size(); ++j)
             addLinkRow(titles.at(j), urls.value(j));
     }
-    static_cast<QVBoxLayout *>(layout())
-        ->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    static_cast<QVBoxLayout *>(layout())->addItem(
+        new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
     update();
 }
 

@@ -67,7 +67,7 @@ void MainForm::setTariffLabelFont()
 
 QList<QWidget *> MainForm::enterSources() const
 {
-    return {ui->edHost_2, ui->edLogin,    ui->edPassword,  ui->labConnType2,
+    return {ui->edHost_2, ui->edLogin,   ui->edPassword,  ui->labConnType2,
             ui->edHost,   ui->edLogin_2, ui->edPassword_2};
 }
 
@@ -81,10 +81,10 @@ void MainForm::connectEnterToConnect()
 
 void MainForm::applyShadows()
 {
-    const QList<QWidget *> widgets = {
-        ui->btExport,   ui->btImport,  ui->edHost_2,     ui->edLogin,
-        ui->edPassword, ui->labConnType2, ui->btConnect, ui->scrollArea,
-        ui->edLogin_2,  ui->edPassword_2, ui->edHost,    ui->btConnect_2};
+    const QList<QWidget *> widgets = {ui->btExport,     ui->btImport,   ui->edHost_2,
+                                      ui->edLogin,      ui->edPassword, ui->labConnType2,
+                                      ui->btConnect,    ui->scrollArea, ui->edLogin_2,
+                                      ui->edPassword_2, ui->edHost,     ui->btConnect_2};
     for (QWidget *widget : widgets)
         applyShadow(widget);
 }
@@ -145,9 +145,9 @@ void MainForm::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const QPen pen(QColor(0x80, 0x80, 0x80), 2);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(QRect(QPoint(width() - UiMetrics::rightStripWidth, 0),
-                           QPoint(width() - 1, height() - 1)),
-                     QColor(0x2b, 0x2a, 0x29));
+    painter.fillRect(
+        QRect(QPoint(width() - UiMetrics::rightStripWidth, 0), QPoint(width() - 1, height() - 1)),
+        QColor(0x2b, 0x2a, 0x29));
     painter.setPen(pen);
     painter.drawPath(mBorderPath);
 }

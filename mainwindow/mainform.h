@@ -43,11 +43,21 @@ public slots:
     void setLocalCfgFile(QString path);
 
 private slots:
+    void on_btConnect_2_clicked();
+    // Connects from the current login page, or reminds of its first empty field.
+    void on_btConnect_clicked();
     void on_labClose_clicked();
     void on_labMinimize_clicked();
     void on_labCabinet_clicked();
     void on_labCabinet2_clicked();
     void on_labRightButton_clicked();
+    // The remember-password switches and their captions; the key is written at once.
+    void on_labCheck_clicked();
+    void on_labCheck_2_clicked();
+    void on_labCheckText_clicked();
+    void on_labCheckText_2_clicked();
+    // Opens or closes the tariff chooser, made on the first click.
+    void on_labConnType2_clicked();
     // The configuration road's end step: fallback, change flags, controls,
     // announcement, version test, blink. Runs once per start.
     void downloadEnded();
@@ -56,11 +66,22 @@ private slots:
     void downloadFinished(QNetworkReply *reply);
     void downloadError(QNetworkReply::NetworkError code);
     void tabItemChanged(int index);
+    void connectTypeChanged(int newType);
     bool parseDefRdpFile(QByteArray data, SettingsMap &outMap);
     // Reads one document into the templates, texts, addresses and the side
     // panel; true when it was read and has at least one group.
     bool parseUrls(QByteArray data);
     void on_trayActivated(QSystemTrayIcon::ActivationReason reason);
+    // Profile files: the enciphered export of all rows, and its import merged
+    // into the list by login and address.
+    void on_btImport_clicked();
+    void on_btExport_clicked();
+    void on_niceList_onNewProfile();
+    void on_niceList_onRearranged(int dragged, int hovered);
+    // Connects with a profile; the window stays as it is.
+    void on_niceList_onItemClick(QStringList inf, int index);
+    // actionId 0 deletes, 1 edits the row index.
+    void on_niceList_onItemAction(QStringList inf, int index, int actionId);
 
 private:
     Ui_MainForm *ui;
@@ -116,6 +137,28 @@ private:
     void hideSettingsFile();
     QString makeRdpFileName(QString name);
     QString protectPassword(QString password);
+
+    // Fill a template, write the connection file and start the client; the
+    // connection is remembered when the page's option is on, whatever the
+    // start gave. True when the client was started.
+    bool doConnect1C(const QString &login, const QString &address, const QString &password,
+                     int tariff, const QString &name);
+    bool doConnectServer(const QString &login, const QString &address, const QString &password,
+                         const QString &name);
+    bool connectFrom1CPage();
+    bool connectFromServerPage();
+    // The tool tip "Вы забыли ввести" at the field's top-left corner.
+    void showReminder(QWidget *field);
+    // Merges a connection into the list, selects it on its page and saves.
+    void rememberConnection(const QStringList &info, int page);
+
+    // Replaces row index (or merges by login and address for -1); returns the row.
+    int updateListItem(const QStringList &info, int index);
+    bool isProfileRow(int index) const;
+    void editProfile(const QStringList &inf, int index);
+    void deleteProfile(int index);
+    // Saves the profile list and the selections into the settings file.
+    void saveProfileList();
     // The three per-kind digests of a document's link groups.
     QVector<QByteArray> genConfigHash(QByteArray data);
 

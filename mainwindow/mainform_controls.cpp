@@ -1,12 +1,16 @@
 // The main window's clickable labels and its answer to a tab change.
 #include "clickablelabel.h"
+#include "globals.h"
 #include "mainform.h"
 #include "manualsform.h"
+#include "popupwidget.h"
+#include "settingsfile.h"
 #include "tabswidget.h"
 #include "ui_mainform.h"
 #include "urlopener.h"
 
 #include <QDebug>
+#include <QPixmap>
 #include <QStackedWidget>
 
 namespace {
@@ -18,6 +22,11 @@ const char panelHiddenSheet[] = "QLabel { image: url(:/img/BorderButton.png) } Q
 
 // Half-second ticks of the side-panel button's blink when a page's links changed.
 constexpr int linksChangedBlinkTicks = 7;
+
+QPixmap rememberPicture(bool on)
+{
+    return QPixmap(QStringLiteral(":/img/ch.%1checked.png").arg(on ? "" : "un"));
+}
 
 } // namespace
 
@@ -64,6 +73,49 @@ void MainForm::on_labRightButton_clicked()
     }
 }
 
+void MainForm::on_labCheck_clicked()
+{
+    qDebug() << "MainForm::on_labCheck_clicked";
+    hideConnTypePopup();
+    mRemember1C = !mRemember1C;
+    ui->labCheck->setPixmap(rememberPicture(mRemember1C));
+    SettingsFile settings(mIniPath);
+    settings.setValue(QStringLiteral("1c/rememberPassword"), mRemember1C);
+}
+
+void MainForm::on_labCheck_2_clicked()
+{
+    qDebug() << "MainForm::on_labCheck_2_clicked";
+    hideConnTypePopup();
+    mRememberSrv = !mRememberSrv;
+    ui->labCheck_2->setPixmap(rememberPicture(mRememberSrv));
+    SettingsFile settings(mIniPath);
+    settings.setValue(QStringLiteral("srv/rememberPassword"), mRememberSrv);
+}
+
+void MainForm::on_labCheckText_clicked()
+{
+    qDebug() << "MainForm::on_labCheckText_clicked";
+    on_labCheck_clicked();
+}
+
+void MainForm::on_labCheckText_2_clicked()
+{
+    qDebug() << "MainForm::on_labCheckText_2_clicked";
+    on_labCheck_2_clicked();
+}
+
+void MainForm::on_labConnType2_clicked()
+{
+    if (!mConnTypePopup) {
+        mConnTypePopup = new PopUpWidget(
+            ui->labConnType2, QStringList{QStringLiteral("cb.app"), QStringLiteral("cb.rdp")},
+            tarifNames);
+        connect(mConnTypePopup, SIGNAL(connTypeChanged(int)), this, SLOT(connectTypeChanged(int)));
+    }
+    mConnTypePopup->triggerClick();
+}
+
 void MainForm::tabItemChanged(int index)
 {
     qDebug() << "MainForm::tabItemChanged" << index;
@@ -76,4 +128,10 @@ void MainForm::tabItemChanged(int index)
     mGroupsChanged[kind] = false;
     if (!mManualsForm->isVisible())
         ui->labRightButton->playHoveredAnim(linksChangedBlinkTicks);
+}
+
+void MainForm::connectTypeChanged(int newType)
+{
+    mConnType = newType;
+    ui->labConnType2->setText(tarifName(newType));
 }

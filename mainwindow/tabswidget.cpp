@@ -42,8 +42,8 @@ QPolygon currentTabArea(int width, int current)
     const int t = 2 * s;
     const int p = pitchOf(width);
     const int top = current * p;
-    return QPolygon({QPoint(width, top), QPoint(0, top + s + t),
-                     QPoint(0, top + s + t + p - 2 * s), QPoint(width, top + p + 2 * t)});
+    return QPolygon({QPoint(width, top), QPoint(0, top + s + t), QPoint(0, top + s + t + p - 2 * s),
+                     QPoint(width, top + p + 2 * t)});
 }
 
 QVector<QLine> tabSeparators(int width, int tabCount, int current)
@@ -88,7 +88,8 @@ void TabsWidget::buildShape()
 
 void TabsWidget::setCurrentIndex(int index)
 {
-    qDebug() << "TabsWidget::setCurrentIndex" << "index =" << index;
+    qDebug() << "TabsWidget::setCurrentIndex"
+             << "index =" << index;
     if (index < 0 || index >= mCaptions.size())
         return;
     mCurrentIndex = index;

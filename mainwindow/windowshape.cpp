@@ -63,8 +63,7 @@ QPolygon windowMaskPolygon(const QSize &size, const QPolygon &stripOutline)
     mask[6] += QPoint(t, 0);
     mask.remove(7);
     for (int i = stripOutline.size() - 1; i >= 0; --i) {
-        mask << stripOutline.at(i) + QPoint(0, cornerSize) +
-                    stripCorrection(stripOutline, i);
+        mask << stripOutline.at(i) + QPoint(0, cornerSize) + stripCorrection(stripOutline, i);
     }
     return mask;
 }

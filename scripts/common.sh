@@ -21,6 +21,7 @@ build_packages=(cmake make g++ pkg-config qtbase5-dev qtbase5-dev-tools libssl-d
                 fonts-dejavu-core ca-certificates)
 # The Windows platform files are cross-compiled and their test runs under Wine.
 test_packages=(g++-mingw-w64-x86-64-win32 wine64)
+
 # The start-up benchmark and the screenshots run under a virtual X server.
 bench_packages=(xvfb xauth libx11-dev)
 

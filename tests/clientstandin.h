@@ -13,8 +13,7 @@ class ClientStandIn
 {
 public:
     // Writes the script into folder; ok() tells whether that worked.
-    explicit ClientStandIn(const QString &folder)
-        : mRecord(folder + QStringLiteral("/record"))
+    explicit ClientStandIn(const QString &folder) : mRecord(folder + QStringLiteral("/record"))
     {
         const QString script = folder + QStringLiteral("/mstsc.exe");
         const QByteArray body = "#!/bin/sh\n"
@@ -26,8 +25,7 @@ public:
                                 "cp -- \"$1\" \"$out.file\"\n"
                                 "touch \"$out.done\"\n";
         mOk = writeFile(script, body) &&
-              QFile::setPermissions(script,
-                                    QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+              QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
     bool ok() const { return mOk; }

@@ -11,6 +11,7 @@
 
 #include <QLabel>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 #include <QtTest>
@@ -54,6 +55,7 @@ class TestMainFormControls : public QObject
 private:
     std::unique_ptr<MainForm> mWindow;
     QList<QUrl> mOpened;
+    QTemporaryDir mDir;
 
     MainForm *makeWindow()
     {
@@ -79,6 +81,113 @@ private slots:
 
     void cleanup() { mWindow.reset(); }
 
+    // Each click writes the key at once, and the picture follows it.
+    void rememberSwitches_data()
+    {
+        QTest::addColumn<QString>("clicked");
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("otherKey");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("1C picture")
+            << "labCheck"
+            << "labCheck"
+            << "1c/rememberPassword"
+            << "srv/rememberPassword" << QStringList{"MainForm::on_labCheck_clicked"};
+        QTest::newRow("1C caption")
+            << "labCheckText"
+            << "labCheck"
+            << "1c/rememberPassword"
+            << "srv/rememberPassword"
+            << QStringList{"MainForm::on_labCheckText_clicked", "MainForm::on_labCheck_clicked"};
+        QTest::newRow("server picture")
+            << "labCheck_2"
+            << "labCheck_2"
+            << "srv/rememberPassword"
+            << "1c/rememberPassword" << QStringList{"MainForm::on_labCheck_2_clicked"};
+        QTest::newRow("server caption") << "labCheckText_2"
+                                        << "labCheck_2"
+                                        << "srv/rememberPassword"
+                                        << "1c/rememberPassword"
+                                        << QStringList{"MainForm::on_labCheckText_2_clicked",
+                                                       "MainForm::on_labCheck_2_clicked"};
+    }
+
+    void rememberSwitches()
+    {
+        QFETCH(QString, clicked);
+        QFETCH(QString, picture);
+        QFETCH(QString, key);
+        QFETCH(QString, otherKey);
+        QFETCH(QStringList, lines);
+        MainForm *window = makeWindow();
+        auto *label = child<ClickableLabel>(window, clicked);
+        auto *check = child<QLabel>(window, picture);
+        QVERIFY(label && check);
+        QVERIFY(showsPicture(check, ":/img/ch.unchecked.png"));
+
+        for (const bool expected : {true, false}) {
+            for (const QString &line : lines)
+                QTest::ignoreMessage(QtDebugMsg, qPrintable(line));
+            press(label);
+            // On disk while the window is still open.
+            QCOMPARE(storedValue(key), QVariant(expected ? "true" : "false"));
+            QVERIFY(
+                showsPicture(check, expected ? ":/img/ch.checked.png" : ":/img/ch.unchecked.png"));
+        }
+        QVERIFY(!storedValue(otherKey).isValid());
+    }
+
+    void tariffChooser()
+    {
+        MainForm *window = makeWindow();
+        auto *label = child<ClickableLabel>(window, "labConnType2");
+        QCOMPARE(label->text(), QStringLiteral("СТАНДАРТ"));
+        QVERIFY(window->findChildren<PopUpWidget *>().isEmpty());
+
+        press(label);
+        const QList<PopUpWidget *> popups = window->findChildren<PopUpWidget *>();
+        QCOMPARE(popups.size(), 1);
+        PopUpWidget *popup = popups.first();
+        QCOMPARE(popup->parentWidget(), label);
+        QVERIFY(popup->isVisible());
+        press(label);
+        QVERIFY(!popup->isVisible());
+
+        // Row 1 is the second band, 4 pixels apart from the first.
+        press(label);
+        QVERIFY(popup->isVisible());
+        QTest::mousePress(popup, Qt::LeftButton, Qt::NoModifier,
+                          QPoint(5, label->height() + 4 + 3));
+        QVERIFY(!popup->isVisible());
+        QCOMPARE(label->text(), QStringLiteral("КОМФОРТ"));
+        press(label);
+        QCOMPARE(window->findChildren<PopUpWidget *>(), popups); // made once, reused
+        QTest::mousePress(popup, Qt::LeftButton, Qt::NoModifier, QPoint(5, 3));
+        QCOMPARE(label->text(), QStringLiteral("СТАНДАРТ"));
+    }
+
+    // Most labels close the open chooser first; the close label does not.
+    void labelsHideTheChooser_data()
+    {
+        QTest::addColumn<QString>("clicked");
+        QTest::newRow("picture") << "labCheck";
+        QTest::newRow("server caption") << "labCheckText_2";
+        QTest::newRow("personal account") << "labCabinet";
+        QTest::newRow("account caption") << "labCabinet2";
+    }
+
+    void labelsHideTheChooser()
+    {
+        QFETCH(QString, clicked);
+        MainForm *window = makeWindow();
+        press(child<QWidget>(window, "labConnType2"));
+        PopUpWidget *popup = window->findChild<PopUpWidget *>();
+        QVERIFY(popup && popup->isVisible());
+        press(child<QWidget>(window, clicked));
+        QVERIFY(!popup->isVisible());
+    }
+
     void personalAccountBeforeConfiguration()
     {
         MainForm *window = makeWindow();
@@ -88,6 +197,44 @@ private slots:
         QTest::ignoreMessage(QtDebugMsg, "MainForm::on_labCabinet_clicked");
         press(child<QWidget>(window, "labCabinet"));
         QVERIFY(mOpened.isEmpty());
+    }
+
+    void personalAccountOpensItsPage()
+    {
+        mWindow.reset(windowWithConfig(mDir.path(), configDocument()));
+        QVERIFY(mWindow);
+        press(child<QWidget>(mWindow.get(), "labCabinet2"));
+        QCOMPARE(mOpened, QList<QUrl>{QUrl("https://lk.korvelia.example/")});
+    }
+
+    // The links of kind 1 changed with this configuration; the end step
+    // cleared only the flag of the page shown (kind 0).
+    void linksChangedBlink_data()
+    {
+        QTest::addColumn<bool>("panelOpen");
+        QTest::newRow("panel closed") << false;
+        QTest::newRow("panel open") << true;
+    }
+
+    void linksChangedBlink()
+    {
+        QFETCH(bool, panelOpen);
+        mWindow.reset(windowWithConfig(mDir.path(), configDocument({}, {}, 1)));
+        QVERIFY(mWindow);
+        MainForm *window = mWindow.get();
+        auto *button = child<QLabel>(window, "labRightButton");
+        TabsWidget *tabs = window->findChild<TabsWidget *>();
+        QVERIFY(!blinking(button)); // kind 0 did not change
+        if (panelOpen)
+            press(button);
+        tabs->setCurrentIndex(1);
+        QCOMPARE(blinking(button), !panelOpen);
+        QTRY_VERIFY_WITH_TIMEOUT(!blinking(button), 6000); // 8 ticks of 500 ms
+        if (panelOpen)
+            press(button);
+        tabs->setCurrentIndex(0);
+        tabs->setCurrentIndex(1);
+        QVERIFY(!blinking(button)); // cleared on the first visit
     }
 
     void sidePanelButton()
@@ -129,9 +276,13 @@ private slots:
     {
         MainForm *window = makeWindow();
         QVERIFY(window->isVisible());
+        press(child<QWidget>(window, "labConnType2"));
+        PopUpWidget *popup = window->findChild<PopUpWidget *>();
         QTest::ignoreMessage(QtDebugMsg, "MainForm::on_labClose_clicked");
         press(child<QWidget>(window, "labClose"));
         QVERIFY(!window->isVisible());
+        QVERIFY(storedValue("tabIndex").isValid()); // the close handler saved
+        QVERIFY(popup);
     }
 
     void tabChangeShowsItsPage_data()
@@ -149,8 +300,8 @@ private slots:
         TabsWidget *tabs = window->findChild<TabsWidget *>();
         auto *pages = child<QStackedWidget>(window, "stackedWidget");
         tabs->setCurrentIndex(2 - index);
-        QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("MainForm::tabItemChanged %1")
-                                                        .arg(index)));
+        QTest::ignoreMessage(QtDebugMsg,
+                             qPrintable(QStringLiteral("MainForm::tabItemChanged %1").arg(index)));
         tabs->setCurrentIndex(index);
         QCOMPARE(pages->currentIndex(), index);
     }

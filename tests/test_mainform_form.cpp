@@ -18,8 +18,7 @@ namespace {
 
 // The form's object of that name; the side panel, a window of its own, has
 // names of its own.
-template<typename T = QWidget>
-T *child(MainForm &window, const char *name)
+template <typename T = QWidget> T *child(MainForm &window, const char *name)
 {
     for (T *object : window.findChildren<T *>(QLatin1String(name))) {
         QObject *o = object;
@@ -191,17 +190,17 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("vertical");
-        QTest::addColumn<int>("spacing"); // -1: not set
+        QTest::addColumn<int>("spacing");          // -1: not set
         QTest::addColumn<QVector<int>>("margins"); // -1: not set
         const QVector<int> unset{-1, -1, -1, -1};
-        QTest::newRow("horizontalLayout") << "horizontalLayout" << false << -1
-                                          << QVector<int>{0, 0, 0, 0};
-        QTest::newRow("horizontalLayout_3") << "horizontalLayout_3" << false << 0
-                                            << QVector<int>{0, 0, 0, 0};
-        QTest::newRow("verticalLayout_3") << "verticalLayout_3" << true << 0
-                                          << QVector<int>{-1, 0, -1, 9};
-        QTest::newRow("verticalLayout") << "verticalLayout" << true << 6
-                                        << QVector<int>{0, -1, 4, 4};
+        QTest::newRow("horizontalLayout")
+            << "horizontalLayout" << false << -1 << QVector<int>{0, 0, 0, 0};
+        QTest::newRow("horizontalLayout_3")
+            << "horizontalLayout_3" << false << 0 << QVector<int>{0, 0, 0, 0};
+        QTest::newRow("verticalLayout_3")
+            << "verticalLayout_3" << true << 0 << QVector<int>{-1, 0, -1, 9};
+        QTest::newRow("verticalLayout")
+            << "verticalLayout" << true << 6 << QVector<int>{0, -1, 4, 4};
         for (const char *row : {"horizontalLayout_13", "horizontalLayout_4", "horizontalLayout_5",
                                 "horizontalLayout_6", "horizontalLayout_11", "horizontalLayout_9",
                                 "horizontalLayout_10"})
@@ -210,12 +209,12 @@ private slots:
             QTest::newRow(row) << row << false << 0 << QVector<int>{45, -1, -1, 10};
         for (const char *row : {"horizontalLayout_7", "horizontalLayout_8"})
             QTest::newRow(row) << row << false << -1 << QVector<int>{-1, -1, 4, 4};
-        QTest::newRow("verticalLayout_5") << "verticalLayout_5" << true << 0
-                                          << QVector<int>{9, 0, 9, 9};
-        QTest::newRow("verticalLayout_4") << "verticalLayout_4" << true << 6
-                                          << QVector<int>{0, -1, 4, 4};
-        QTest::newRow("verticalLayout_2") << "verticalLayout_2" << true << 9
-                                          << QVector<int>{9, 0, 9, 9};
+        QTest::newRow("verticalLayout_5")
+            << "verticalLayout_5" << true << 0 << QVector<int>{9, 0, 9, 9};
+        QTest::newRow("verticalLayout_4")
+            << "verticalLayout_4" << true << 6 << QVector<int>{0, -1, 4, 4};
+        QTest::newRow("verticalLayout_2")
+            << "verticalLayout_2" << true << 9 << QVector<int>{9, 0, 9, 9};
         QTest::newRow("horizontalLayout_14") << "horizontalLayout_14" << false << 6 << unset;
     }
 
@@ -284,12 +283,18 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("placeholder");
         QTest::addColumn<bool>("password");
-        QTest::newRow("1C address") << "edHost_2" << "АДРЕС СЕРВЕРА" << false;
-        QTest::newRow("1C login") << "edLogin" << "ЛОГИН" << false;
-        QTest::newRow("1C password") << "edPassword" << "ПАРОЛЬ" << true;
-        QTest::newRow("server address") << "edHost" << "АДРЕС СЕРВЕРА" << false;
-        QTest::newRow("server login") << "edLogin_2" << "ЛОГИН" << false;
-        QTest::newRow("server password") << "edPassword_2" << "ПАРОЛЬ" << true;
+        QTest::newRow("1C address") << "edHost_2"
+                                    << "АДРЕС СЕРВЕРА" << false;
+        QTest::newRow("1C login") << "edLogin"
+                                  << "ЛОГИН" << false;
+        QTest::newRow("1C password") << "edPassword"
+                                     << "ПАРОЛЬ" << true;
+        QTest::newRow("server address") << "edHost"
+                                        << "АДРЕС СЕРВЕРА" << false;
+        QTest::newRow("server login") << "edLogin_2"
+                                      << "ЛОГИН" << false;
+        QTest::newRow("server password") << "edPassword_2"
+                                         << "ПАРОЛЬ" << true;
     }
 
     void fields()
@@ -314,10 +319,14 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("sheet");
-        QTest::newRow("btConnect") << "btConnect" << "ПОДКЛЮЧИТЬСЯ" << connectSheet;
-        QTest::newRow("btConnect_2") << "btConnect_2" << "ПОДКЛЮЧИТЬСЯ" << connectSheet;
-        QTest::newRow("btImport") << "btImport" << "Импорт" << dbButtonSheet;
-        QTest::newRow("btExport") << "btExport" << "Экспорт" << dbButtonSheet;
+        QTest::newRow("btConnect") << "btConnect"
+                                   << "ПОДКЛЮЧИТЬСЯ" << connectSheet;
+        QTest::newRow("btConnect_2") << "btConnect_2"
+                                     << "ПОДКЛЮЧИТЬСЯ" << connectSheet;
+        QTest::newRow("btImport") << "btImport"
+                                  << "Импорт" << dbButtonSheet;
+        QTest::newRow("btExport") << "btExport"
+                                  << "Экспорт" << dbButtonSheet;
     }
 
     void buttons()
@@ -348,38 +357,90 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("pixmap"); // empty: none
         QTest::addColumn<QString>("sheet");
-        QTest::newRow("labLogo") << "labLogo" << "" << ":/img/Logo.png" << "";
+        QTest::newRow("labLogo") << "labLogo"
+                                 << ""
+                                 << ":/img/Logo.png"
+                                 << "";
         QTest::newRow("labMinimize")
-            << "labMinimize" << "" << ""
+            << "labMinimize"
+            << ""
+            << ""
             << "QLabel { image: url(:/img/icon.minimize.normal.png) }\n"
                "QLabel:hover {  image: url(:/img/icon.minimize.hover.png)  }";
-        QTest::newRow("labClose") << "labClose" << "" << ""
+        QTest::newRow("labClose") << "labClose"
+                                  << ""
+                                  << ""
                                   << "QLabel { image: url(:/img/icon.close.normal.png) }\n"
                                      "QLabel:hover {  image: url(:/img/icon.close.hover.png)  }\n";
         QTest::newRow("labRightButton")
-            << "labRightButton" << "" << ""
+            << "labRightButton"
+            << ""
+            << ""
             << "QLabel { image: url(:/img/BorderButton.png) }\n"
                "QLabel:hover {  image: url(:/img/BorderButton.hovered.png)  }\n";
-        QTest::newRow("labCabinet") << "labCabinet" << "" << ":/img/Cabinet.png" << "";
-        QTest::newRow("labCabinet2") << "labCabinet2" << "Личный кабинет" << "" << "";
-        QTest::newRow("labPlanet") << "labPlanet" << "" << ":/img/Planet.png" << "";
-        QTest::newRow("labHost_2") << "labHost_2" << "" << ":/img/icon.srv.png" << "";
-        QTest::newRow("labHost") << "labHost" << "" << ":/img/icon.srv.png" << "";
-        QTest::newRow("labLogin") << "labLogin" << "" << ":/img/icon.login.png" << "";
-        QTest::newRow("labLogin_2") << "labLogin_2" << "" << ":/img/icon.login.png" << "";
-        QTest::newRow("labPassword") << "labPassword" << "" << ":/img/icon.password.png" << "";
-        QTest::newRow("labPassword_2") << "labPassword_2" << "" << ":/img/icon.password.png"
+        QTest::newRow("labCabinet") << "labCabinet"
+                                    << ""
+                                    << ":/img/Cabinet.png"
+                                    << "";
+        QTest::newRow("labCabinet2") << "labCabinet2"
+                                     << "Личный кабинет"
+                                     << ""
+                                     << "";
+        QTest::newRow("labPlanet") << "labPlanet"
+                                   << ""
+                                   << ":/img/Planet.png"
+                                   << "";
+        QTest::newRow("labHost_2") << "labHost_2"
+                                   << ""
+                                   << ":/img/icon.srv.png"
+                                   << "";
+        QTest::newRow("labHost") << "labHost"
+                                 << ""
+                                 << ":/img/icon.srv.png"
+                                 << "";
+        QTest::newRow("labLogin") << "labLogin"
+                                  << ""
+                                  << ":/img/icon.login.png"
+                                  << "";
+        QTest::newRow("labLogin_2") << "labLogin_2"
+                                    << ""
+                                    << ":/img/icon.login.png"
+                                    << "";
+        QTest::newRow("labPassword") << "labPassword"
+                                     << ""
+                                     << ":/img/icon.password.png"
+                                     << "";
+        QTest::newRow("labPassword_2") << "labPassword_2"
+                                       << ""
+                                       << ":/img/icon.password.png"
                                        << "";
         QTest::newRow("labConnType") << "labConnType" << "" << ":/img/icon.conntype.png" << "";
         // The constructor shows the first tariff before the profiles load.
         QTest::newRow("labConnType2") << "labConnType2" << "СТАНДАРТ" << ""
                                       << "border-image: url(:/img/bg.input.png);";
-        QTest::newRow("labCheck") << "labCheck" << "" << ":/img/ch.unchecked.png" << "";
-        QTest::newRow("labCheck_2") << "labCheck_2" << "" << ":/img/ch.unchecked.png" << "";
-        QTest::newRow("labCheckText") << "labCheckText" << "Запомнить пароль" << "" << "";
-        QTest::newRow("labCheckText_2") << "labCheckText_2" << "Запомнить пароль" << "" << "";
-        QTest::newRow("labConnection") << "labConnection" << "" << ":/img/icon.connect.png" << "";
-        QTest::newRow("labConnection_2") << "labConnection_2" << "" << ":/img/icon.connect.png"
+        QTest::newRow("labCheck") << "labCheck"
+                                  << ""
+                                  << ":/img/ch.unchecked.png"
+                                  << "";
+        QTest::newRow("labCheck_2") << "labCheck_2"
+                                    << ""
+                                    << ":/img/ch.unchecked.png"
+                                    << "";
+        QTest::newRow("labCheckText") << "labCheckText"
+                                      << "Запомнить пароль"
+                                      << ""
+                                      << "";
+        QTest::newRow("labCheckText_2") << "labCheckText_2"
+                                        << "Запомнить пароль"
+                                        << ""
+                                        << "";
+        QTest::newRow("labConnection") << "labConnection"
+                                       << ""
+                                       << ":/img/icon.connect.png"
+                                       << "";
+        QTest::newRow("labConnection_2") << "labConnection_2"
+                                         << ""
+                                         << ":/img/icon.connect.png"
                                          << "";
     }
 
@@ -462,15 +523,15 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("signal");
-        for (const char *label : {"labClose", "labMinimize", "labCabinet", "labCabinet2",
-                                  "labRightButton", "labCheck", "labCheck_2", "labCheckText",
-                                  "labCheckText_2", "labConnType2"})
+        for (const char *label :
+             {"labClose", "labMinimize", "labCabinet", "labCabinet2", "labRightButton", "labCheck",
+              "labCheck_2", "labCheckText", "labCheckText_2", "labConnType2"})
             QTest::newRow(label) << label << "clicked()";
         for (const char *button : {"btConnect", "btConnect_2", "btImport", "btExport"})
             QTest::newRow(button) << button << "clicked()";
-        for (const char *signal : {"onNewProfile()", "onRearranged(int,int)",
-                                   "onItemClick(QStringList,int)",
-                                   "onItemAction(QStringList,int,int)"})
+        for (const char *signal :
+             {"onNewProfile()", "onRearranged(int,int)", "onItemClick(QStringList,int)",
+              "onItemAction(QStringList,int,int)"})
             QTest::addRow("niceList %s", signal) << "niceList" << signal;
     }
 

@@ -81,7 +81,7 @@ private slots:
     void borderSegments()
     {
         const QVector<QLineF> expected = {
-            {36, 0, 289, 0},    {289, 0, 330, 41},   {330, 41, 330, 351}, {330, 351, 289, 392},
+            {36, 0, 289, 0},     {289, 0, 330, 41},  {330, 41, 330, 351}, {330, 351, 289, 392},
             {289, 392, 36, 392}, {36, 392, 24, 380}, {24, 380, 24, 12},   {24, 12, 36, 0}};
         QCOMPARE(segments(windowBorderPath(QSize(330, 392))), expected);
     }
@@ -141,8 +141,7 @@ private slots:
         // The dark strip: the right-most 29 columns, under the side-panel button's
         // transparent parts.
         const QRgb strip = image.pixel(305, 200);
-        QVERIFY2(qAbs(qRed(strip) - darkStrip.red()) < 40,
-                 qPrintable(QString::number(strip, 16)));
+        QVERIFY2(qAbs(qRed(strip) - darkStrip.red()) < 40, qPrintable(QString::number(strip, 16)));
         // The grey border on the bottom edge, inner half of the pen.
         const QRgb border = image.pixel(150, 391);
         QVERIFY2(qRed(border) < 0xd0 && qRed(border) > 0x60,
@@ -180,14 +179,13 @@ private slots:
         window.move(100, 50);
         const QPoint grab(160, 50);
         sendMouse(&window, QEvent::MouseButtonPress, grab, QPoint(260, 100), button, button);
-        sendMouse(&window, QEvent::MouseMove, grab + QPoint(40, 30), QPoint(300, 130),
-                  Qt::NoButton, button);
+        sendMouse(&window, QEvent::MouseMove, grab + QPoint(40, 30), QPoint(300, 130), Qt::NoButton,
+                  button);
         QCOMPARE(window.pos(), QPoint(140, 80));
         QCOMPARE(panelOf(window)->pos(), QPoint(469, 80));
         sendMouse(&window, QEvent::MouseButtonRelease, grab, QPoint(300, 130), button,
                   Qt::NoButton);
-        sendMouse(&window, QEvent::MouseMove, grab, QPoint(500, 500), Qt::NoButton,
-                  Qt::NoButton);
+        sendMouse(&window, QEvent::MouseMove, grab, QPoint(500, 500), Qt::NoButton, Qt::NoButton);
         QCOMPARE(window.pos(), QPoint(140, 80));
     }
 
@@ -216,8 +214,7 @@ private slots:
         QVERIFY(target);
         const QPoint local(2, 2);
         const QPoint global = target->mapToGlobal(local);
-        sendMouse(target, QEvent::MouseButtonPress, local, global, Qt::LeftButton,
-                  Qt::LeftButton);
+        sendMouse(target, QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton);
         sendMouse(&window, QEvent::MouseMove, window.mapFromGlobal(global) + QPoint(10, 10),
                   global + QPoint(10, 10), Qt::NoButton, Qt::LeftButton);
         QCOMPARE(window.pos(), drags ? QPoint(110, 60) : QPoint(100, 50));
@@ -227,8 +224,8 @@ private slots:
     {
         MainForm window(0, nullptr);
         window.move(100, 50);
-        sendMouse(&window, QEvent::MouseButtonPress, QPoint(0, 0), QPoint(100, 50),
-                  Qt::LeftButton, Qt::LeftButton);
+        sendMouse(&window, QEvent::MouseButtonPress, QPoint(0, 0), QPoint(100, 50), Qt::LeftButton,
+                  Qt::LeftButton);
         sendMouse(&window, QEvent::MouseMove, QPoint(30, 30), QPoint(130, 80), Qt::NoButton,
                   Qt::LeftButton);
         QCOMPARE(window.pos(), QPoint(100, 50));
@@ -239,8 +236,8 @@ private slots:
         QTest::addColumn<QString>("focus"); // empty: the window itself
         QTest::addColumn<Qt::Key>("key");
         QTest::addColumn<int>("clicks");
-        for (const char *field : {"edHost_2", "edLogin", "edPassword", "edHost", "edLogin_2",
-                                  "edPassword_2"}) {
+        for (const char *field :
+             {"edHost_2", "edLogin", "edPassword", "edHost", "edLogin_2", "edPassword_2"}) {
             QTest::addRow("keypad Enter in %s", field) << field << Qt::Key_Enter << 1;
             QTest::addRow("Return in %s", field) << field << Qt::Key_Return << 1;
         }
@@ -293,9 +290,9 @@ private slots:
         QCOMPARE(tariff->font().weight(), int(QFont::Normal));
         QVERIFY(!tariff->font().italic());
 
-        const QStringList shadowed = {"btExport", "btImport",  "edHost_2",   "edLogin",
+        const QStringList shadowed = {"btExport",   "btImport",     "edHost_2",  "edLogin",
                                       "edPassword", "labConnType2", "btConnect", "scrollArea",
-                                      "edLogin_2", "edPassword_2", "edHost",    "btConnect_2"};
+                                      "edLogin_2",  "edPassword_2", "edHost",    "btConnect_2"};
         for (QWidget *widget : window.findChildren<QWidget *>()) {
             if (widget->window() != &window)
                 continue; // the side panel's own widgets

@@ -41,8 +41,7 @@ struct Panel
     }
     ~Panel() { setUrlOpenerForTests({}); }
 
-    template<typename T = QWidget>
-    T *child(const char *name) const
+    template <typename T = QWidget> T *child(const char *name) const
     {
         return panel.findChild<T *>(QLatin1String(name));
     }
@@ -126,15 +125,15 @@ private slots:
         Panel p;
         const QString support = p.child<QLabel>("labSupport")->text();
         QVERIFY(support.contains(QStringLiteral(":/img/icon.earth.png")));
-        QVERIFY(support.contains(
-            QStringLiteral("<span style=\"font-weight:600; color:#000000;\">Техническая поддержка")));
-        QVERIFY(support.contains(QStringLiteral("<span style=\"font-weight:800; color:#ef7f1a;\">") +
-                                 QString::fromUtf8(korvel_config::supportPhone) + "</span>"));
+        QVERIFY(support.contains(QStringLiteral(
+            "<span style=\"font-weight:600; color:#000000;\">Техническая поддержка")));
+        QVERIFY(
+            support.contains(QStringLiteral("<span style=\"font-weight:800; color:#ef7f1a;\">") +
+                             QString::fromUtf8(korvel_config::supportPhone) + "</span>"));
         QVERIFY(p.child<QLabel>("labSupport")->wordWrap());
         QCOMPARE(p.child<QLabel>("label")->text(),
                  QStringLiteral("Звонок бесплатный на всей территории РФ"));
-        const QString siteName =
-            QUrl(QString::fromUtf8(korvel_config::siteUrl)).host().toUpper();
+        const QString siteName = QUrl(QString::fromUtf8(korvel_config::siteUrl)).host().toUpper();
         QVERIFY(!siteName.isEmpty());
         QVERIFY(p.child<QLabel>("labSite")->text().contains(
             QStringLiteral("<span style=\"color:#ef7f1a;\">") + siteName + "</span>"));

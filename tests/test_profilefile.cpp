@@ -13,10 +13,12 @@ QList<ConnInfo> sampleProfiles(int count)
 {
     QList<ConnInfo> profiles;
     for (int i = 0; i < count; ++i)
-        profiles << ConnInfo{QStringLiteral("Офис %1").arg(i), QString::number(i % 2),
+        profiles << ConnInfo{QStringLiteral("Офис %1").arg(i),
+                             QString::number(i % 2),
                              i % 2 ? QString() : QStringLiteral("1"),
                              QStringLiteral("srv%1.korvelia.example:9991").arg(i),
-                             QStringLiteral("KORV\\user%1").arg(i), QStringLiteral("pw%1").arg(i)};
+                             QStringLiteral("KORV\\user%1").arg(i),
+                             QStringLiteral("pw%1").arg(i)};
     return profiles;
 }
 
@@ -108,7 +110,8 @@ private slots:
             << envelopeAround(writeProfileStream(sampleProfiles(3)).left(30), false);
         QTest::newRow("count without data")
             << envelopeAround(QByteArray::fromHex("7fffffff00000006"), false);
-        QTest::newRow("packed garbage") << envelopeAround(QByteArray("\0\0\0\x10garbage!", 12), true);
+        QTest::newRow("packed garbage")
+            << envelopeAround(QByteArray("\0\0\0\x10garbage!", 12), true);
         QTest::newRow("packed, no size") << envelopeAround(QByteArray("\0\0", 2), true);
         QTest::newRow("unpacks past its claim") << envelopeAround(withClaimedSize(bomb, 100), true);
         QTest::newRow("claims more than allowed")

@@ -211,8 +211,8 @@ private slots:
         QTest::ignoreMessage(QtDebugMsg, currentCase()->debugLine);
         scaleFonts(&window);
 
-        const QList<QWidget *> widgets = {&window,   inheriting, button, inButton, sheetLabel,
-                                          familyOnly, underFamily, own,   underOwn};
+        const QList<QWidget *> widgets = {&window,    inheriting,  button, inButton, sheetLabel,
+                                          familyOnly, underFamily, own,    underOwn};
         for (QWidget *widget : widgets) {
             QVERIFY2(widget->font().pointSize() == once,
                      qPrintable(QStringLiteral("%1: %2 pt")

@@ -77,8 +77,16 @@ private slots:
     void outlinePoints()
     {
         MainForm window(0, nullptr);
-        const QPolygon expected({{24, 0}, {0, 24}, {0, 120}, {8, 128}, {0, 136}, {0, 232},
-                                 {8, 240}, {0, 248}, {0, 344}, {24, 368}});
+        const QPolygon expected({{24, 0},
+                                 {0, 24},
+                                 {0, 120},
+                                 {8, 128},
+                                 {0, 136},
+                                 {0, 232},
+                                 {8, 240},
+                                 {0, 248},
+                                 {0, 344},
+                                 {24, 368}});
         QCOMPARE(stripOf(window)->mShapePoints, expected);
         QCOMPARE(tabStripOutline(24, 3), expected);
         // One notch per boundary between two tabs.
@@ -176,8 +184,8 @@ private slots:
     void pressBands_data()
     {
         QTest::addColumn<int>("y");
-        QTest::addColumn<int>("logged");    // index in the debug line, -1 none
-        QTest::addColumn<int>("emitted");   // index reported, -1 nothing
+        QTest::addColumn<int>("logged");  // index in the debug line, -1 none
+        QTest::addColumn<int>("emitted"); // index reported, -1 nothing
         QTest::newRow("top pixel") << 0 << -1 << -1;
         QTest::newRow("y = T") << 16 << -1 << -1;
         QTest::newRow("first of tab 0") << 17 << 0 << 0;
@@ -201,9 +209,9 @@ private slots:
         QApplication::processEvents(); // no repaint pending
         QSignalSpy changed(strip, SIGNAL(currentIndexChanged(int)));
         if (logged >= 0) {
-            QTest::ignoreMessage(QtDebugMsg,
-                                 qPrintable(QStringLiteral("TabsWidget::setCurrentIndex index = %1")
-                                                .arg(logged)));
+            QTest::ignoreMessage(
+                QtDebugMsg,
+                qPrintable(QStringLiteral("TabsWidget::setCurrentIndex index = %1").arg(logged)));
         }
         pressAt(strip, 12, y);
 

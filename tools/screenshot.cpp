@@ -24,8 +24,8 @@ void settle()
 bool shoot(const QRect &area, const QString &path)
 {
     settle();
-    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(
-        0, area.x(), area.y(), area.width(), area.height());
+    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(),
+                                                                      area.width(), area.height());
     const bool saved = shot.save(path, "PNG");
     std::printf("%s %s\n", saved ? "saved" : "FAILED", qPrintable(path));
     return saved;
@@ -41,11 +41,11 @@ void feedPanel(ManualsForm *panel)
                     {QStringLiteral("https://korvelia.example/a"),
                      QStringLiteral("https://korvelia.example/b"),
                      QStringLiteral("https://korvelia.example/c")});
-    panel->addGroup(0, QStringLiteral("Вопросы"),
-                    {QStringLiteral("Печать из удалённого приложения"),
-                     QStringLiteral("Резервные копии базы")},
-                    {QStringLiteral("https://korvelia.example/d"),
-                     QStringLiteral("https://korvelia.example/e")});
+    panel->addGroup(
+        0, QStringLiteral("Вопросы"),
+        {QStringLiteral("Печать из удалённого приложения"), QStringLiteral("Резервные копии базы")},
+        {QStringLiteral("https://korvelia.example/d"),
+         QStringLiteral("https://korvelia.example/e")});
     panel->reCreate();
     panel->connTypeChanged(0);
 }

@@ -1,0 +1,87 @@
+// A click on the connect button of the server page until the stand-in client
+// has been started (fields read, password protected, connection file written,
+// client started detached), against QProcess::startDetached of the same
+// stand-in on the same kind of file alone.
+#include "connectionfile.h"
+#include "initresources.h"
+#include "mainform.h"
+#include "medianclock.h"
+#include "settingsmap.h"
+#include "tabswidget.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+
+void quiet(QtMsgType, const QMessageLogContext &, const QString &)
+{
+}
+
+// The stand-in does what the tests' does: it keeps a copy of its file.
+bool installStandIn(const QString &folder)
+{
+    const QString script = folder + QStringLiteral("/mstsc.exe");
+    QFile file(script);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write("#!/bin/sh\ncp -- \"$1\" \"$0.copy\" 2>/dev/null\n") < 0)
+        return false;
+    file.close();
+    return QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+template <typename T> T *child(QWidget *window, const char *name)
+{
+    return window->findChild<T *>(QLatin1String(name));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    initResources();
+    qInstallMessageHandler(quiet);
+    QTemporaryDir folder;
+    if (!folder.isValid() || !installStandIn(folder.path()))
+        return 1;
+    qputenv("PATH", QFile::encodeName(folder.path()) + ':' + qgetenv("PATH"));
+    qputenv("TMPDIR", QFile::encodeName(folder.filePath(QStringLiteral("tmp"))));
+    QDir().mkpath(folder.filePath(QStringLiteral("tmp")));
+
+    MainForm window(0, nullptr);
+    auto *connect = child<QPushButton>(&window, "btConnect_2");
+    if (!connect)
+        return 1;
+    child<QLineEdit>(&window, "edHost")->setText(QStringLiteral("srv7.korvelia.example:9991"));
+    child<QLineEdit>(&window, "edLogin_2")->setText(QStringLiteral("KORV\\pilot"));
+    child<QLineEdit>(&window, "edPassword_2")->setText(QStringLiteral("Pilot_Entry728"));
+    connect->setEnabled(true); // as the configuration's end step does
+    window.findChild<TabsWidget *>()->setCurrentIndex(1);
+
+    // The floor starts the same stand-in on a file of the same size.
+    QFile fixture(QStringLiteral(KORVEL_TEST_DATA_DIR "/desktop-template.rdp"));
+    SettingsMap map;
+    if (!fixture.open(QIODevice::ReadOnly) || !parseRdpSettings(fixture.readAll(), map))
+        return 1;
+    const QString fixedFile = writeConnectionFile(map, QStringLiteral("floor"));
+    int failures = 0;
+    const MedianPair t = medianPair(
+        101, [&] { connect->click(); },
+        [&] {
+            if (!QProcess::startDetached(QStringLiteral("mstsc.exe"), QStringList{fixedFile}))
+                ++failures;
+        });
+    if (failures || window.isVisible())
+        return 1;
+    std::printf("connect click until the client is started: %.2f x startDetached alone "
+                "(%.0f us, floor %.0f us)\n",
+                t.subject / t.floor, t.subject / 1000.0, t.floor / 1000.0);
+    return 0;
+}

@@ -1,0 +1,178 @@
+// The profile page: editing, deleting, creating, connecting with and moving
+// profiles, with the selected profile of each login page kept on its row;
+// export to and import from enciphered profile files.
+#include "dbformconfirm.h"
+#include "dbinput.h"
+#include "filedialog.h"
+#include "mainform.h"
+#include "nicelist.h"
+#include "profilefile.h"
+#include "settingsfile.h"
+#include "ui_mainform.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+constexpr int deleteAction = 0;
+constexpr int editAction = 1;
+// Selections exist for the two login pages only: entry 0 1C, entry 1 server.
+constexpr int loginPages = 2;
+
+// The new value of a selection when the row at dragged moved to hovered; the
+// text tells the debug line, empty for the moved row itself.
+int shiftedSelection(int s, int dragged, int hovered, const char *&note)
+{
+    note = nullptr;
+    if (s == dragged)
+        return hovered;
+    if ((s < dragged && s < hovered) || (s > dragged && s > hovered)) {
+        note = "rejected";
+        return s;
+    }
+    if (dragged < s && s <= hovered) {
+        note = "-1";
+        return s - 1;
+    }
+    note = "+1";
+    return s + 1;
+}
+
+} // namespace
+
+void MainForm::on_btImport_clicked()
+{
+    const QString name = FileDialog::getOpenFileName(this, tr("Открыть файл профилей для импорта"));
+    if (name.isEmpty())
+        return;
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qDebug() << name << "open failed.";
+        return;
+    }
+    // One byte past the bound tells a file that is too large; a device is
+    // never read further.
+    const QByteArray bytes = file.read(maxProfileFileSize + 1);
+    file.close();
+    QList<ConnInfo> profiles;
+    readProfileFile(bytes, profiles);
+    for (const ConnInfo &profile : qAsConst(profiles))
+        updateListItem(profile, -1);
+}
+
+void MainForm::on_btExport_clicked()
+{
+    const QString name = FileDialog::getSaveFileName(
+        this, tr("Выберете файл, в который будут экспортированы профили"));
+    if (name.isEmpty())
+        return;
+    const QByteArray data = profileFileBytes(ui->niceList->exportData());
+    // The passwords are protected only by the envelope: the file is the
+    // owner's alone, and a failed write leaves the old file whole.
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write(data);
+    file.commit();
+}
+
+void MainForm::on_niceList_onNewProfile()
+{
+    qDebug() << "MainForm::on_niceList_onNewProfile";
+    DbInput editor(nullptr);
+    if (editor.exec() != QDialog::Accepted)
+        return;
+    updateListItem(editor.getProfile(), -1);
+    saveProfileList();
+}
+
+void MainForm::on_niceList_onRearranged(int dragged, int hovered)
+{
+    qDebug() << "MainForm::on_niceList_onRearranged" << dragged << hovered << mSelected;
+    for (int i = 0; i < loginPages && i < mSelected.size(); ++i) {
+        const char *note = nullptr;
+        mSelected[i] = shiftedSelection(mSelected.at(i), dragged, hovered, note);
+        if (note)
+            qDebug() << i << note;
+    }
+    qDebug() << mSelected;
+}
+
+void MainForm::on_niceList_onItemClick(QStringList inf, int index)
+{
+    Q_UNUSED(index);
+    qDebug() << "MainForm::on_niceList_onItemClick";
+    hideConnTypePopup();
+    if (inf.size() < 6) {
+        qDebug() << "invalid conn info" << inf;
+        return;
+    }
+    const int kind = inf.at(1).toInt();
+    if (kind == 0)
+        doConnect1C(inf.at(4), inf.at(3), inf.at(5), inf.at(2).toInt(), inf.at(0));
+    else if (kind == 1)
+        doConnectServer(inf.at(4), inf.at(3), inf.at(5), inf.at(0));
+}
+
+void MainForm::on_niceList_onItemAction(QStringList inf, int index, int actionId)
+{
+    qDebug() << "MainForm::on_niceList_onItemAction";
+    if (actionId == editAction)
+        editProfile(inf, index);
+    else if (actionId == deleteAction)
+        deleteProfile(index);
+}
+
+int MainForm::updateListItem(const ConnInfo &info, int index)
+{
+    const int row = ui->niceList->addItem(info, index);
+    ui->niceList->resize(ui->niceList->sizeHint());
+    return row;
+}
+
+bool MainForm::isProfileRow(int index) const
+{
+    return index >= 0 && index < ui->niceList->itemCount();
+}
+
+void MainForm::editProfile(const ConnInfo &inf, int index)
+{
+    qDebug() << "edit";
+    DbInput editor(nullptr);
+    const int oldKind = inf.value(1).toInt();
+    editor.setProfile(inf);
+    if (editor.exec() != QDialog::Accepted || !isProfileRow(index))
+        return;
+    const ConnInfo edited = editor.getProfile();
+    // A kind without a login page (an imported record) has no selection to drop.
+    if (edited.at(1).toInt() != oldKind && oldKind >= 0 && oldKind < loginPages &&
+        oldKind < mSelected.size())
+        mSelected[oldKind] = -1;
+    updateListItem(edited, index);
+    saveProfileList();
+}
+
+void MainForm::deleteProfile(int index)
+{
+    qDebug() << "delete";
+    DbFormConfirm confirm(nullptr);
+    if (confirm.exec() != QDialog::Accepted || !isProfileRow(index))
+        return;
+    for (int i = 0; i < loginPages && i < mSelected.size(); ++i) {
+        if (mSelected.at(i) == index)
+            mSelected[i] = -1;
+        else if (mSelected.at(i) > index)
+            --mSelected[i];
+    }
+    ui->niceList->removeItem(index);
+    saveProfileList();
+}
+
+void MainForm::saveProfileList()
+{
+    SettingsFile settings(mIniPath);
+    saveProfiles(&settings);
+}

@@ -1,0 +1,421 @@
+// Connecting from the two login pages: the reminder at the first empty field,
+// the connection file that reaches the recording stand-in client, the window
+// hidden behind the tray icon, and the connections remembered as profiles.
+#include "clickablelabel.h"
+#include "clientstandin.h"
+#include "corefiles.h"
+#include "dataprotection.h"
+#include "initresources.h"
+#include "mainformfixture.h"
+#include "manualsform.h"
+#include "tabswidget.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QToolTip>
+#include <QtTest>
+#include <memory>
+
+using namespace mainformtest;
+
+namespace {
+
+const QString typedPassword = QStringLiteral("Tr0ub4dor&3-секрет");
+
+const QByteArray appTemplate = "remoteapplicationmode:i:1\r\nalternate shell:s:||1c\r\n";
+const QByteArray desktopTemplate = "screen mode id:i:2\r\nfull address:s:template.example\r\n";
+
+struct Page
+{
+    const char *address;
+    const char *login;
+    const char *password;
+};
+
+// The fields by tab index: the 1C page's address field is edHost_2.
+const Page pages[] = {{"edHost_2", "edLogin", "edPassword"},
+                      {"edHost", "edLogin_2", "edPassword_2"}};
+
+// A connection file's text as key and value per line, in file order.
+struct FileLines
+{
+    bool ok = false;
+    QStringList keys;
+    QMap<QString, QString> values;
+};
+
+FileLines readConnectionFile(const QByteArray &bytes)
+{
+    FileLines lines;
+    if (!bytes.startsWith("\xFF\xFE") || bytes.size() % 2 != 0)
+        return lines;
+    const QString text = QString::fromUtf16(
+        reinterpret_cast<const char16_t *>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    if (!text.endsWith(QLatin1String("\r\n")))
+        return lines;
+    for (const QString &line : text.left(text.size() - 2).split(QStringLiteral("\r\n"))) {
+        const int second = line.indexOf(QLatin1Char(':'), line.indexOf(QLatin1Char(':')) + 1);
+        if (second < 0)
+            return lines;
+        lines.keys << line.left(second + 1);
+        lines.values.insert(line.left(second + 1), line.mid(second + 1));
+    }
+    lines.ok = true;
+    return lines;
+}
+
+QString unprotectedPassword(const QString &hex)
+{
+    const QByteArray blob = QByteArray::fromHex(hex.toLatin1());
+    const dataprotection::Result result = dataprotection::unprotectData(
+        reinterpret_cast<const unsigned char *>(blob.constData()), std::size_t(blob.size()));
+    if (!result.ok || result.bytes.size() % 2 != 0)
+        return QString();
+    return QString::fromUtf16(reinterpret_cast<const char16_t *>(result.bytes.data()),
+                              int(result.bytes.size() / 2));
+}
+
+QLabel *visibleToolTip()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("qtooltip_label") && w->isVisible())
+            return qobject_cast<QLabel *>(w);
+    return nullptr;
+}
+
+} // namespace
+
+class TestMainFormConnect : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir mDir;
+    std::unique_ptr<ClientStandIn> mClient;
+    std::unique_ptr<PathGuard> mPath;
+    std::unique_ptr<MainForm> mWindow;
+
+    // Small templates that tell which one a connection file was made from.
+    MainForm *makeWindow()
+    {
+        mWindow.reset(windowWithConfig(mDir.path(), configDocument(appTemplate, desktopTemplate)));
+        return mWindow.get();
+    }
+
+    void showPage(MainForm *window, int index)
+    {
+        window->findChild<TabsWidget *>()->setCurrentIndex(index);
+    }
+
+    void fill(MainForm *window, int page, const QString &address, const QString &login,
+              const QString &password)
+    {
+        child<QLineEdit>(window, pages[page].address)->setText(address);
+        child<QLineEdit>(window, pages[page].login)->setText(login);
+        child<QLineEdit>(window, pages[page].password)->setText(password);
+    }
+
+    void clickConnect(MainForm *window, int page)
+    {
+        child<QPushButton>(window, page == 0 ? "btConnect" : "btConnect_2")->click();
+    }
+
+    void setRemember(MainForm *window, int page)
+    {
+        QTest::mousePress(child<QWidget>(window, page == 0 ? "labCheck" : "labCheck_2"),
+                          Qt::LeftButton);
+    }
+
+    void chooseTariff(MainForm *window, int tariff)
+    {
+        auto *label = child<QWidget>(window, "labConnType2");
+        QTest::mousePress(label, Qt::LeftButton);
+        QWidget *popup = label->findChild<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(popup && popup->isVisible());
+        QTest::mousePress(popup, Qt::LeftButton, Qt::NoModifier,
+                          QPoint(5, 3 + tariff * (label->height() + 4)));
+    }
+
+    // The file the stand-in was started on, once it has run.
+    FileLines startedFile()
+    {
+        if (!QTest::qWaitFor([this] { return mClient->done(); }, 15000))
+            return FileLines();
+        if (readAll(mClient->recordFile(".argc")) != "1")
+            return FileLines();
+        const QString path = QString::fromLocal8Bit(readAll(mClient->recordFile(".arg1")));
+        if (!path.startsWith(QDir::tempPath() + QLatin1Char('/')) ||
+            readAll(path) != readAll(mClient->recordFile(".file")))
+            return FileLines();
+        return readConnectionFile(readAll(path));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        initResources();
+        QVERIFY(mDir.isValid());
+        mClient.reset(new ClientStandIn(mDir.path()));
+        QVERIFY(mClient->ok());
+    }
+
+    void init()
+    {
+        writeStore({}, {});
+        mClient->reset();
+        mPath.reset(new PathGuard(mDir.path()));
+    }
+
+    void cleanup()
+    {
+        mWindow.reset();
+        mPath.reset();
+        QToolTip::hideText();
+    }
+
+    void reminder_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("reminded");
+        QTest::newRow("1C, all empty") << 0 << ""
+                                       << ""
+                                       << ""
+                                       << "edLogin";
+        QTest::newRow("1C, login only") << 0 << ""
+                                        << "u"
+                                        << ""
+                                        << "edPassword";
+        QTest::newRow("1C, no address") << 0 << ""
+                                        << "u"
+                                        << "p"
+                                        << "edHost_2";
+        QTest::newRow("1C, no login") << 0 << "h"
+                                      << ""
+                                      << "p"
+                                      << "edLogin";
+        QTest::newRow("1C, no password") << 0 << "h"
+                                         << "u"
+                                         << ""
+                                         << "edPassword";
+        QTest::newRow("server, all empty") << 1 << ""
+                                           << ""
+                                           << ""
+                                           << "edHost";
+        QTest::newRow("server, address only") << 1 << "h"
+                                              << ""
+                                              << ""
+                                              << "edLogin_2";
+        QTest::newRow("server, no password") << 1 << "h"
+                                             << "u"
+                                             << ""
+                                             << "edPassword_2";
+        QTest::newRow("server, no address") << 1 << ""
+                                            << "u"
+                                            << "p"
+                                            << "edHost";
+        QTest::newRow("server, no login") << 1 << "h"
+                                          << ""
+                                          << "p"
+                                          << "edLogin_2";
+    }
+
+    void reminder()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, address);
+        QFETCH(QString, login);
+        QFETCH(QString, password);
+        QFETCH(QString, reminded);
+        MainForm *window = makeWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        showPage(window, page);
+        fill(window, page, address, login, password);
+        // The other page's fields are full: only the current page counts.
+        fill(window, 1 - page, "x", "y", "z");
+        QWidget *focused = QApplication::focusWidget();
+
+        QTest::ignoreMessage(QtDebugMsg, "MainForm::on_btConnect_clicked");
+        clickConnect(window, page);
+        QCOMPARE(QToolTip::text(), QStringLiteral("Вы забыли ввести"));
+        QLabel *tip = visibleToolTip();
+        QVERIFY(tip);
+        auto *field = child<QWidget>(window, reminded);
+        // Qt puts a tip 2 pixels right of and 16 below the point it is given.
+        QCOMPARE(tip->pos() - field->mapToGlobal(QPoint(0, 0)), QPoint(2, 16));
+        QCOMPARE(QApplication::focusWidget(), focused);
+        QVERIFY(window->isVisible());
+        QTest::qWait(200);
+        QVERIFY(!mClient->done());
+    }
+
+    // The file of a click: the page's and tariff's template with the three
+    // entries set, in key order.
+    void connectionFile_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("tariff");
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QStringList>("keys");
+        const QStringList app{"alternate shell:s:", "full address:s:", "password 51:b:",
+                              "remoteapplicationmode:i:", "username:s:"};
+        const QStringList desktop{
+            "full address:s:", "password 51:b:", "screen mode id:i:", "username:s:"};
+        QTest::newRow("1C, tariff 0") << 0 << 0 << "KORV\\pilot" << app;
+        QTest::newRow("1C, tariff 1") << 0 << 1 << "KORV\\pilot" << desktop;
+        QTest::newRow("server") << 1 << -1 << "KORV\\pilot" << desktop;
+        QTest::newRow("1C, login of one blank") << 0 << 0 << " " << app;
+        QTest::newRow("server, login of one blank") << 1 << -1 << " " << desktop;
+    }
+
+    void connectionFile()
+    {
+        QFETCH(int, page);
+        QFETCH(int, tariff);
+        QFETCH(QString, login);
+        QFETCH(QStringList, keys);
+        MainForm *window = makeWindow();
+        showPage(window, page);
+        if (tariff >= 0)
+            chooseTariff(window, tariff);
+        fill(window, page, "srv7.korvelia.example:9991", login, typedPassword);
+        clickConnect(window, page);
+
+        const FileLines file = startedFile();
+        QVERIFY(file.ok);
+        QCOMPARE(file.keys, keys);
+        QCOMPARE(file.values.value("full address:s:"),
+                 QStringLiteral("srv7.korvelia.example:9991"));
+        QCOMPARE(file.values.value("username:s:"), login);
+        const QString hex = file.values.value("password 51:b:");
+        QCOMPARE(hex, hex.toLower());
+        QCOMPARE(unprotectedPassword(hex), typedPassword);
+    }
+
+    void successHidesTheWindow()
+    {
+        MainForm *window = makeWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto *tray = window->findChild<QSystemTrayIcon *>();
+        ManualsForm *panel = window->findChild<ManualsForm *>();
+        QTest::mousePress(child<QWidget>(window, "labRightButton"), Qt::LeftButton);
+        QVERIFY(panel->isVisible());
+        QVERIFY(!tray->isVisible());
+        showPage(window, 1);
+        fill(window, 1, "h", "u", "p");
+        clickConnect(window, 1);
+        QVERIFY(tray->isVisible());
+        QVERIFY(!panel->isVisible());
+        QVERIFY(!window->isVisible());
+        QVERIFY(startedFile().ok);
+    }
+
+    void rememberWithTheClientFailing_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<ConnInfo>("remembered");
+        QTest::newRow("1C") << 0 << ConnInfo{QString(), "0", "1", "h1", "u1", typedPassword};
+        QTest::newRow("server") << 1
+                                << ConnInfo{QString(), "1", QString(), "h1", "u1", typedPassword};
+    }
+
+    void rememberWithTheClientFailing()
+    {
+        QFETCH(int, page);
+        QFETCH(ConnInfo, remembered);
+        const ConnInfo other = profile("Офис", "0", "0", "other", "someone");
+        writeStore({other}, {0, 0});
+        const QString empty = mDir.filePath(QStringLiteral("no-client"));
+        QVERIFY(QDir().mkpath(empty));
+        PathGuard noClient(empty, PathGuard::Only);
+
+        MainForm *window = makeWindow();
+        auto *tray = window->findChild<QSystemTrayIcon *>();
+        setRemember(window, page);
+        showPage(window, page);
+        if (page == 0)
+            chooseTariff(window, 1);
+        fill(window, page, "h1", "u1", typedPassword);
+        clickConnect(window, page);
+
+        const Store store = readStore();
+        QVERIFY(store.ok);
+        QCOMPARE(store.profiles, (QList<ConnInfo>{other, remembered}));
+        QVERIFY(store.profiles.at(1).at(0).isNull());
+        QCOMPARE(store.profiles.at(1).at(2).isNull(), page == 1);
+        QVector<int> selected{0, 0};
+        selected[page] = 1;
+        QCOMPARE(store.selected, selected);
+        QVERIFY(window->isVisible());
+        QVERIFY(!tray->isVisible());
+    }
+
+    void twoLaunchesOneProfile()
+    {
+        MainForm *window = makeWindow();
+        setRemember(window, 1);
+        showPage(window, 1);
+        fill(window, 1, "h", "u", "first");
+        clickConnect(window, 1);
+        QVERIFY(startedFile().ok);
+        mClient->reset();
+        window->showNormal();
+        fill(window, 1, "h", "u", "second");
+        clickConnect(window, 1);
+        QVERIFY(startedFile().ok);
+
+        const Store store = readStore();
+        QCOMPARE(store.profiles,
+                 (QList<ConnInfo>{ConnInfo{QString(), "1", QString(), "h", "u", "second"}}));
+        QCOMPARE(store.selected, (QVector<int>{-1, 0}));
+        QCOMPARE(child<QWidget>(window, "niceList")->size(),
+                 child<QWidget>(window, "niceList")->sizeHint());
+    }
+
+    void rememberOffSavesNothing()
+    {
+        MainForm *window = makeWindow();
+        fill(window, 0, "h", "u", "p");
+        clickConnect(window, 0);
+        QVERIFY(startedFile().ok);
+        QVERIFY(!storedValue("conns").isValid());
+    }
+
+    void profilePageIsNoLoginPage()
+    {
+        MainForm *window = makeWindow();
+        showPage(window, 2);
+        QTest::ignoreMessage(QtDebugMsg, "MainForm::on_btConnect_clicked");
+        QTest::ignoreMessage(QtDebugMsg, "something is really wrong");
+        QVERIFY(QMetaObject::invokeMethod(window, "on_btConnect_clicked"));
+        QVERIFY(window->isVisible());
+        QTest::qWait(200);
+        QVERIFY(!mClient->done());
+    }
+
+    void noPasswordInTheDebugOutput()
+    {
+        MessageRecorder recorder;
+        MainForm *window = makeWindow();
+        setRemember(window, 0);
+        fill(window, 0, "h", "u", typedPassword);
+        clickConnect(window, 0);
+        const FileLines file = startedFile();
+        QVERIFY(file.ok);
+        const QString hex = file.values.value("password 51:b:");
+        QVERIFY(!hex.isEmpty());
+        QVERIFY(!MessageRecorder::messages().isEmpty());
+        for (const QString &line : qAsConst(MessageRecorder::messages())) {
+            QVERIFY2(!line.contains(typedPassword), qPrintable(line));
+            QVERIFY2(!line.contains(hex.left(16)), qPrintable(line));
+        }
+    }
+};
+
+QTEST_MAIN(TestMainFormConnect)
+#include "test_mainform_connect.moc"

@@ -1,0 +1,521 @@
+// The profile page: delete, edit, new profile, move and double click, with
+// the selections of both login pages kept on their rows; export to and
+// import from enciphered profile files.
+#include "clientstandin.h"
+#include "corefiles.h"
+#include "dbformconfirm.h"
+#include "dbinput.h"
+#include "filedialog.h"
+#include "initresources.h"
+#include "mainformfixture.h"
+#include "nicelist.h"
+#include "profilefile.h"
+#include "tabswidget.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+using namespace mainformtest;
+
+Q_DECLARE_METATYPE(QList<ConnInfo>)
+
+namespace {
+
+constexpr int L = 24;
+
+QList<ConnInfo> numberedProfiles(int count)
+{
+    QList<ConnInfo> profiles;
+    for (int i = 0; i < count; ++i)
+        profiles << profile(QStringLiteral("P%1").arg(i), QString::number(i % 2),
+                            i % 2 ? QString() : QStringLiteral("0"),
+                            QStringLiteral("host%1").arg(i), QStringLiteral("user%1").arg(i),
+                            QStringLiteral("pw%1").arg(i));
+    return profiles;
+}
+
+QStringList namesOf(const QList<ConnInfo> &profiles)
+{
+    QStringList names;
+    for (const ConnInfo &p : profiles)
+        names << p.value(0);
+    return names;
+}
+
+// Runs act on the next modal dialog of type T once it is open; gives up after
+// a few seconds (the test's own checks then fail).
+template <typename T> void whenOpen(std::function<void(T *)> act, int triesLeft = 300)
+{
+    QTimer::singleShot(10, [act, triesLeft] {
+        if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            act(dialog);
+            return;
+        }
+        if (triesLeft > 0)
+            whenOpen<T>(act, triesLeft - 1);
+    });
+}
+
+void clickButton(QWidget *dialog, const char *name)
+{
+    auto *button = dialog->findChild<QPushButton *>(QLatin1String(name));
+    if (button)
+        button->click();
+}
+
+} // namespace
+
+class TestMainFormProfiles : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir mDir;
+    std::unique_ptr<ClientStandIn> mClient;
+    std::unique_ptr<PathGuard> mPath;
+    std::unique_ptr<MainForm> mWindow;
+
+    MainForm *makeWindow(const QList<ConnInfo> &profiles, const QVector<int> &selected)
+    {
+        writeStore(profiles, selected);
+        mWindow.reset(windowWithConfig(mDir.path(), configDocument()));
+        MainForm *window = mWindow.get();
+        window->findChild<TabsWidget *>()->setCurrentIndex(2);
+        return window;
+    }
+
+    NiceList *list() { return child<NiceList>(mWindow.get(), "niceList"); }
+
+    QList<ConnInfo> rows()
+    {
+        QList<ConnInfo> result;
+        for (int i = 0; i < list()->itemCount(); ++i)
+            result << list()->itemInfo(i);
+        return result;
+    }
+
+    // A press in a row's action zone: delete 10 pixels from the right edge,
+    // edit 40.
+    void pressAction(int row, int actionId)
+    {
+        const int x = list()->width() - (actionId == 0 ? 10 : 40);
+        QTest::mousePress(list(), Qt::LeftButton, Qt::NoModifier, QPoint(x, row * L + L / 2));
+    }
+
+    // Saves the window's state through its close handler and reads it back.
+    Store closeAndRead()
+    {
+        mWindow->close();
+        return readStore();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        initResources();
+        QVERIFY(mDir.isValid());
+        mClient.reset(new ClientStandIn(mDir.path()));
+        QVERIFY(mClient->ok());
+    }
+
+    void init()
+    {
+        mClient->reset();
+        mPath.reset(new PathGuard(mDir.path()));
+    }
+
+    void cleanup()
+    {
+        mWindow.reset();
+        mPath.reset();
+    }
+
+    void deleteProfile_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QVector<int>>("before");
+        QTest::addColumn<QVector<int>>("after");
+        QTest::newRow("row 1 of [1, 3]") << 1 << QVector<int>{1, 3} << QVector<int>{-1, 2};
+        QTest::newRow("row 3 of [1, 3]") << 3 << QVector<int>{1, 3} << QVector<int>{1, -1};
+        QTest::newRow("row 0 of [-1, 2]") << 0 << QVector<int>{-1, 2} << QVector<int>{-1, 1};
+        QTest::newRow("last row of [4, 4]") << 4 << QVector<int>{4, 4} << QVector<int>{-1, -1};
+        QTest::newRow("row 2 of [0, 1]") << 2 << QVector<int>{0, 1} << QVector<int>{0, 1};
+    }
+
+    void deleteProfile()
+    {
+        QFETCH(int, row);
+        QFETCH(QVector<int>, before);
+        QFETCH(QVector<int>, after);
+        QList<ConnInfo> profiles = numberedProfiles(5);
+        makeWindow(profiles, before);
+        QVERIFY(QTest::qWaitForWindowExposed(mWindow.get()));
+
+        bool asked = false;
+        whenOpen<DbFormConfirm>([&asked](DbFormConfirm *dialog) {
+            asked = true;
+            clickButton(dialog, "btConfirm");
+        });
+        QTest::ignoreMessage(QtDebugMsg, "MainForm::on_niceList_onItemAction");
+        QTest::ignoreMessage(QtDebugMsg, "delete");
+        pressAction(row, 0);
+        QVERIFY(asked);
+
+        profiles.removeAt(row);
+        QCOMPARE(rows(), profiles);
+        const Store saved = readStore(); // saved at once
+        QCOMPARE(saved.profiles, profiles);
+        QCOMPARE(saved.selected, after);
+    }
+
+    void deleteCancelled()
+    {
+        const QList<ConnInfo> profiles = numberedProfiles(3);
+        makeWindow(profiles, {1, 2});
+        const QByteArray file = readAll(iniPath());
+        whenOpen<DbFormConfirm>(
+            [](DbFormConfirm *dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+        pressAction(1, 0);
+        QCOMPARE(rows(), profiles);
+        QCOMPARE(readAll(iniPath()), file);
+    }
+
+    void move_data()
+    {
+        QTest::addColumn<int>("dragged");
+        QTest::addColumn<int>("hovered");
+        QTest::addColumn<QVector<int>>("before");
+        QTest::addColumn<QVector<int>>("after");
+        QTest::addColumn<QStringList>("notes");
+        QTest::newRow("1 to 3 with [1, 2]")
+            << 1 << 3 << QVector<int>{1, 2} << QVector<int>{3, 1} << QStringList{"1 -1"};
+        QTest::newRow("3 to 0 with [0, 3]")
+            << 3 << 0 << QVector<int>{0, 3} << QVector<int>{1, 0} << QStringList{"0 +1"};
+        QTest::newRow("0 to 2 with [-1, 4]") << 0 << 2 << QVector<int>{-1, 4} << QVector<int>{-1, 4}
+                                             << QStringList{"0 rejected", "1 rejected"};
+        QTest::newRow("4 to 1 with [1, 4]")
+            << 4 << 1 << QVector<int>{1, 4} << QVector<int>{2, 1} << QStringList{"0 +1"};
+        QTest::newRow("2 to 4 with [3, 4]")
+            << 2 << 4 << QVector<int>{3, 4} << QVector<int>{2, 3} << QStringList{"0 -1", "1 -1"};
+    }
+
+    void move()
+    {
+        QFETCH(int, dragged);
+        QFETCH(int, hovered);
+        QFETCH(QVector<int>, before);
+        QFETCH(QVector<int>, after);
+        QFETCH(QStringList, notes);
+        makeWindow(numberedProfiles(5), before);
+        const QByteArray file = readAll(iniPath());
+        const auto vectorText = [](const QVector<int> &v) {
+            QStringList items;
+            for (int i : v)
+                items << QString::number(i);
+            return QStringLiteral("QVector(%1)").arg(items.join(QStringLiteral(", ")));
+        };
+        QTest::ignoreMessage(
+            QtDebugMsg, qPrintable(QStringLiteral("MainForm::on_niceList_onRearranged %1 %2 %3")
+                                       .arg(dragged)
+                                       .arg(hovered)
+                                       .arg(vectorText(before))));
+        for (const QString &note : notes)
+            QTest::ignoreMessage(QtDebugMsg, qPrintable(note));
+        QTest::ignoreMessage(QtDebugMsg, qPrintable(vectorText(after)));
+        // The list reports a finished drag.
+        QVERIFY(QMetaObject::invokeMethod(list(), "onRearranged", Q_ARG(int, dragged),
+                                          Q_ARG(int, hovered)));
+        QCOMPARE(readAll(iniPath()), file); // nothing saved
+        QCOMPARE(closeAndRead().selected, after);
+    }
+
+    void edit_data()
+    {
+        QTest::addColumn<QList<ConnInfo>>("profiles");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("kindLabel");
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QVector<int>>("before");
+        QTest::addColumn<QVector<int>>("after");
+        QTest::addColumn<ConnInfo>("edited");
+        const QList<ConnInfo> six = numberedProfiles(6);
+        QTest::newRow("1C row 2 to server, 1C selection 5")
+            << six << 2 << "chCom1_2"
+            << "" << QVector<int>{5, 3} << QVector<int>{-1, 3}
+            << profile("P2", "1", QString(), "host2", "user2", "pw2");
+        QTest::newRow("server row 1 to 1C, server selection elsewhere")
+            << six << 1 << "chStd1_2"
+            << "" << QVector<int>{0, 4} << QVector<int>{0, -1}
+            << profile("P1", "0", "0", "host1", "user1", "pw1");
+        QTest::newRow("same kind, new login") << six << 2 << ""
+                                              << "user4" << QVector<int>{2, 3} << QVector<int>{2, 3}
+                                              << profile("P2", "0", "0", "host2", "user4", "pw2");
+        QList<ConnInfo> imported = six;
+        imported[3] = profile("Imported", "7", "9", "host3", "user3", "pw3");
+        QTest::newRow("kind without a page")
+            << imported << 3 << "chStd1_2"
+            << "" << QVector<int>{1, 3} << QVector<int>{1, 3}
+            << profile("Imported", "0", "0", "host3", "user3", "pw3");
+    }
+
+    void edit()
+    {
+        QFETCH(QList<ConnInfo>, profiles);
+        QFETCH(int, row);
+        QFETCH(QString, kindLabel);
+        QFETCH(QString, login);
+        QFETCH(QVector<int>, before);
+        QFETCH(QVector<int>, after);
+        QFETCH(ConnInfo, edited);
+        makeWindow(profiles, before);
+        QVERIFY(QTest::qWaitForWindowExposed(mWindow.get()));
+        whenOpen<DbInput>([kindLabel, login](DbInput *dialog) {
+            if (!kindLabel.isEmpty())
+                QTest::mousePress(dialog->findChild<QWidget *>(kindLabel), Qt::LeftButton);
+            if (!login.isEmpty())
+                dialog->findChild<QLineEdit *>(QStringLiteral("edLogin"))->setText(login);
+            clickButton(dialog, "btConfirm");
+        });
+        QTest::ignoreMessage(QtDebugMsg, "edit");
+        pressAction(row, 1);
+
+        profiles[row] = edited;
+        QCOMPARE(rows(), profiles); // in place, no merge
+        const Store saved = readStore();
+        QCOMPARE(saved.profiles, profiles);
+        QCOMPARE(saved.selected, after);
+    }
+
+    void editCancelled()
+    {
+        const QList<ConnInfo> profiles = numberedProfiles(3);
+        makeWindow(profiles, {0, 1});
+        const QByteArray file = readAll(iniPath());
+        whenOpen<DbInput>([](DbInput *dialog) {
+            QTest::mousePress(dialog->findChild<QWidget *>(QStringLiteral("chCom1_2")),
+                              Qt::LeftButton);
+            clickButton(dialog, "btCancel");
+        });
+        pressAction(0, 1);
+        QCOMPARE(rows(), profiles);
+        QCOMPARE(readAll(iniPath()), file);
+    }
+
+    void newProfile_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<int>("rowCount");
+        QTest::addColumn<int>("row");
+        QTest::newRow("login and address of row 0") << "host0"
+                                                    << "user0" << 3 << 0;
+        QTest::newRow("a new one") << "host9"
+                                   << "user9" << 4 << 3;
+    }
+
+    void newProfile()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, login);
+        QFETCH(int, rowCount);
+        QFETCH(int, row);
+        makeWindow(numberedProfiles(3), {2, 1});
+        whenOpen<DbInput>([address, login](DbInput *dialog) {
+            dialog->findChild<QLineEdit *>(QStringLiteral("edName"))->setText(" Новый ");
+            dialog->findChild<QLineEdit *>(QStringLiteral("edHost"))->setText(address);
+            dialog->findChild<QLineEdit *>(QStringLiteral("edLogin"))->setText(login);
+            dialog->findChild<QLineEdit *>(QStringLiteral("edPass"))->setText("pw-new");
+            QTest::mousePress(dialog->findChild<QWidget *>(QStringLiteral("chCom1_2")),
+                              Qt::LeftButton);
+            clickButton(dialog, "btConfirm");
+        });
+        QTest::ignoreMessage(QtDebugMsg, "MainForm::on_niceList_onNewProfile");
+        // The new-profile row is the last one.
+        QTest::mousePress(list(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 3 * L + L / 2));
+
+        QCOMPARE(list()->itemCount(), rowCount);
+        QCOMPARE(list()->itemInfo(row), profile("Новый", "1", QString(), address, login, "pw-new"));
+        QCOMPARE(list()->size(), list()->sizeHint());
+        const Store saved = readStore();
+        QCOMPARE(saved.profiles, rows());
+        QCOMPARE(saved.selected, (QVector<int>{2, 1}));
+    }
+
+    // The server road with the profile's fields; the window stays on screen.
+    void doubleClickConnects()
+    {
+        const ConnInfo server = profile("Офис: 7", "1", QString(), "srv7.korvelia.example:9991",
+                                        "KORV\\pilot", "Pilot_Entry728");
+        makeWindow({numberedProfiles(1).first(), server}, {-1, -1});
+        MessageRecorder recorder;
+        QTest::mouseDClick(list(), Qt::LeftButton, Qt::NoModifier, QPoint(60, L + L / 2));
+        QVERIFY(QTest::qWaitFor([this] { return mClient->done(); }, 15000));
+        const QString path = QString::fromLocal8Bit(readAll(mClient->recordFile(".arg1")));
+        QVERIFY2(QFileInfo(path).fileName().startsWith(QStringLiteral("Офис 7 (")),
+                 qPrintable(path));
+        const QString text =
+            QString::fromUtf16(reinterpret_cast<const char16_t *>(readAll(path).constData() + 2),
+                               (readAll(path).size() - 2) / 2);
+        QVERIFY(text.contains(QStringLiteral("full address:s:srv7.korvelia.example:9991\r\n")));
+        QVERIFY(text.contains(QStringLiteral("username:s:KORV\\pilot\r\n")));
+        QVERIFY(mWindow->isVisible());
+        QVERIFY(!mWindow->findChild<QSystemTrayIcon *>()->isVisible());
+        QVERIFY(MessageRecorder::messages().contains("MainForm::doConnectServer"));
+        for (const QString &line : qAsConst(MessageRecorder::messages()))
+            QVERIFY2(!line.contains(QStringLiteral("Pilot_Entry728")), qPrintable(line));
+    }
+
+    void shortRecordIsNotConnected()
+    {
+        makeWindow({}, {});
+        QTest::ignoreMessage(QtDebugMsg, "MainForm::on_niceList_onItemClick");
+        QTest::ignoreMessage(QtDebugMsg, "invalid conn info (\"n\", \"1\", \"\", \"h\", \"u\")");
+        QVERIFY(QMetaObject::invokeMethod(list(), "onItemClick",
+                                          Q_ARG(QStringList, (QStringList{"n", "1", "", "h", "u"})),
+                                          Q_ARG(int, 0)));
+        QTest::qWait(200);
+        QVERIFY(!mClient->done());
+    }
+
+    void exportEmptyList()
+    {
+        makeWindow({}, {});
+        const QString target = mDir.filePath(QStringLiteral("empty-export"));
+        FileDialog::setNextFileNameForTests(target);
+        QTest::mouseClick(child<QPushButton>(mWindow.get(), "btExport"), Qt::LeftButton);
+        QCOMPARE(FileDialog::lastCaptionForTests(),
+                 QStringLiteral("Выберете файл, в который будут экспортированы профили"));
+        const QByteArray bytes = readAll(target);
+        QCOMPARE(bytes.size(), 9);
+        QCOMPARE(bytes.left(2), QByteArray("\x03\x02"));
+        QCOMPARE(fileMode(target), 0600);
+        QList<ConnInfo> read{ConnInfo{"x"}};
+        QVERIFY(readProfileFile(bytes, read));
+        QVERIFY(read.isEmpty());
+    }
+
+    // An existing file is replaced whole and becomes the owner's alone.
+    void exportOverAnExistingFile()
+    {
+        const QList<ConnInfo> profiles = numberedProfiles(4);
+        makeWindow(profiles, {0, 1});
+        const QString target = mDir.filePath(QStringLiteral("shared-export"));
+        QVERIFY(writeFile(target, QByteArray(5000, 'x')));
+        QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner |
+                                                  QFile::ReadGroup | QFile::ReadOther));
+        const QByteArray settings = readAll(iniPath());
+        FileDialog::setNextFileNameForTests(target);
+        QTest::mouseClick(child<QPushButton>(mWindow.get(), "btExport"), Qt::LeftButton);
+        QCOMPARE(fileMode(target), 0600);
+        QList<ConnInfo> read;
+        QVERIFY(readProfileFile(readAll(target), read));
+        QCOMPARE(read, profiles);
+        QCOMPARE(readAll(iniPath()), settings);
+        QCOMPARE(QDir(mDir.path()).entryList(QStringList{"shared-export*"}, QDir::Files),
+                 QStringList{"shared-export"});
+    }
+
+    void cancelledDialogsChangeNothing()
+    {
+        const QList<ConnInfo> profiles = numberedProfiles(2);
+        makeWindow(profiles, {0, 1});
+        const QStringList before = QDir(mDir.path()).entryList(QDir::Files);
+        FileDialog::setNextFileNameForTests(QString());
+        QTest::mouseClick(child<QPushButton>(mWindow.get(), "btExport"), Qt::LeftButton);
+        FileDialog::setNextFileNameForTests(QString());
+        QTest::mouseClick(child<QPushButton>(mWindow.get(), "btImport"), Qt::LeftButton);
+        QCOMPARE(FileDialog::lastCaptionForTests(),
+                 QStringLiteral("Открыть файл профилей для импорта"));
+        QCOMPARE(QDir(mDir.path()).entryList(QDir::Files), before);
+        QCOMPARE(rows(), profiles);
+    }
+
+    void import_data()
+    {
+        QTest::addColumn<QList<ConnInfo>>("stored");
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("names");
+        const QList<ConnInfo> three = numberedProfiles(3);
+        QTest::newRow("its own export") << three << profileFileBytes(writeProfileStream(three))
+                                        << QStringList{"P0", "P1", "P2"};
+        QTest::newRow("into an empty list")
+            << QList<ConnInfo>() << profileFileBytes(writeProfileStream(three))
+            << QStringList{"P0", "P1", "P2"};
+        QTest::newRow("empty export")
+            << three << profileFileBytes(writeProfileStream({})) << QStringList{"P0", "P1", "P2"};
+        const QList<ConnInfo> twins{profile("A", "0", "1", "h", "u", "first"),
+                                    profile("B", "1", QString(), "h", "u", "second")};
+        QTest::newRow("two with one login and address")
+            << three << profileFileBytes(writeProfileStream(twins))
+            << QStringList{"P0", "P1", "P2", "B"};
+        QTest::newRow("merge keeps the row's name for an empty one")
+            << three
+            << profileFileBytes(
+                   writeProfileStream({profile("", "1", QString(), "host0", "user0", "new"),
+                                       profile("Q", "0", "0", "q", "q")}))
+            << QStringList{"P0", "P1", "P2", "Q"};
+        QTest::newRow("short and long records")
+            << three
+            << profileFileBytes(writeProfileStream(
+                   {ConnInfo{"five", "1", "", "h5", "u5"},
+                    ConnInfo{"seven", "0", "0", "h7", "u7", "pw", "extra"}, ConnInfo{}}))
+            << QStringList{"P0", "P1", "P2", "seven"};
+        QByteArray damaged = profileFileBytes(writeProfileStream(three));
+        damaged[damaged.size() / 2] = char(damaged.at(damaged.size() / 2) ^ 0x10);
+        QTest::newRow("damaged") << three << damaged << QStringList{"P0", "P1", "P2"};
+        QTest::newRow("not an envelope")
+            << three << QByteArray(300, '\x03') << QStringList{"P0", "P1", "P2"};
+    }
+
+    void import()
+    {
+        QFETCH(QList<ConnInfo>, stored);
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, names);
+        // Selections of rows that exist, so that they are loaded as they are.
+        const QVector<int> selected = stored.isEmpty() ? QVector<int>{-1, -1} : QVector<int>{0, 1};
+        makeWindow(stored, selected);
+        const QByteArray settings = readAll(iniPath());
+        const QString source = mDir.filePath(QStringLiteral("import"));
+        QVERIFY(writeFile(source, file));
+        FileDialog::setNextFileNameForTests(source);
+        QTest::mouseClick(child<QPushButton>(mWindow.get(), "btImport"), Qt::LeftButton);
+        QCOMPARE(namesOf(rows()), names);
+        QCOMPARE(list()->size(), list()->sizeHint());
+        QCOMPARE(readAll(iniPath()), settings); // nothing saved
+        QCOMPARE(closeAndRead().selected, selected);
+    }
+
+    void importedTwinsKeepTheSecond()
+    {
+        makeWindow({}, {});
+        const QString source = mDir.filePath(QStringLiteral("twins"));
+        QVERIFY(writeFile(source, profileFileBytes(writeProfileStream(
+                                      {profile("A", "0", "1", "h", "u", "first"),
+                                       profile("B", "1", QString(), "h", "u", "second")}))));
+        FileDialog::setNextFileNameForTests(source);
+        QTest::mouseClick(child<QPushButton>(mWindow.get(), "btImport"), Qt::LeftButton);
+        QCOMPARE(rows(), (QList<ConnInfo>{profile("B", "1", QString(), "h", "u", "second")}));
+    }
+
+    void importUnreadableFile()
+    {
+        const QList<ConnInfo> profiles = numberedProfiles(2);
+        makeWindow(profiles, {0, 1});
+        const QString missing = mDir.filePath(QStringLiteral("no-such-file"));
+        FileDialog::setNextFileNameForTests(missing);
+        QTest::ignoreMessage(QtDebugMsg,
+                             qPrintable(QStringLiteral("\"%1\" open failed.").arg(missing)));
+        QTest::mouseClick(child<QPushButton>(mWindow.get(), "btImport"), Qt::LeftButton);
+        QCOMPARE(rows(), profiles);
+    }
+};
+
+QTEST_MAIN(TestMainFormProfiles)
+#include "test_mainform_profiles.moc"
