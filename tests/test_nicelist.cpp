@@ -523,7 +523,8 @@ private slots:
                                 ":/img/icon.conntype.png", ":/img/icon.srv.png",
                                 ":/img/icon.add.png"};
         for (int i = 0; i < icons.size(); ++i)
-            QVERIFY2(samePixmap(iconLabel(rowAtIndex(&list, i)), icons.at(i)), qPrintable(icons.at(i)));
+            QVERIFY2(samePixmap(iconLabel(rowAtIndex(&list, i)), icons.at(i)),
+                     qPrintable(icons.at(i)));
         const auto key = [&](int i) {
             return iconLabel(rowAtIndex(&list, i))->pixmap(Qt::ReturnByValue).cacheKey();
         };
