@@ -4,6 +4,7 @@
 #include "nicelistfixture.h"
 #include "nicelistpopup.h"
 
+#include <QPixmapCache>
 #include <QtTest>
 
 using namespace nicelisttest;
@@ -471,6 +472,64 @@ private slots:
         QVERIFY(lines.size() > 5);
         for (const QString &line : lines)
             QVERIFY2(!line.contains(password), qPrintable(line));
+    }
+
+    // A long list under the main form's sheet: every row's labels belong to
+    // the row, keep their own transparent sheets, so the list's action icons
+    // show through a row's right end, and show the icon of the row's kind.
+    void rowsUnderTheListSheet()
+    {
+        auto *list = new NiceList;
+        list->setStyleSheet("font: \"Verdana\";\nbackground-color:white;");
+        for (int i = 0; i < 40; ++i)
+            list->addItem(profile(QString("P%1").arg(i), QString::number(i % 2), "0",
+                                  "h" + QString::number(i), "u"));
+        QVERIFY(showList(list));
+        for (int i = 0; i <= list->itemCount(); ++i) {
+            NiceListItem *row = rowAtIndex(list, i);
+            QVERIFY(row);
+            for (QLabel *label : {iconLabel(row), textLabel(row)}) {
+                QCOMPARE(label->parentWidget(), row);
+                QCOMPARE(label->styleSheet(), QString("background-color:transparent;"));
+            }
+        }
+        QTest::ignoreMessage(QtDebugMsg, "NiceList::onHoverChanged");
+        hover(list, QPoint(100, 5 * L + 12));
+        ClickableLabel *edit = actionIcon(list, ":/img/icon.edit.png");
+        QTRY_VERIFY(edit->isVisible());
+        const QImage shown = list->grab(QRect(edit->pos(), edit->size())).toImage();
+        const QImage icon = edit->grab().toImage();
+        QCOMPARE(shown.convertToFormat(icon.format()), icon);
+        QImage white(icon.size(), icon.format());
+        white.fill(Qt::white);
+        QVERIFY(icon != white);
+    }
+
+    // Rows of one kind share one decoded icon; a cleared pixmap cache gives
+    // later rows the same pictures.
+    void rowIconsAreShared()
+    {
+        NiceList list;
+        list.addItem(profile("a", "0", "0", "h1", "u"));
+        list.addItem(profile("b", "1", QString(), "h2", "u"));
+        list.addItem(profile("c", "0", "0", "h3", "u"));
+        QPixmapCache::clear();
+        list.addItem(profile("d", "1", QString(), "h4", "u"));
+        list.addItem(profile("e", "2", "0", "h5", "u"));
+        list.addItem(profile("f", "1", QString(), "h6", "u"));
+        QVERIFY(showList(&list));
+        const QStringList icons{":/img/icon.conntype.png", ":/img/icon.srv.png",
+                                ":/img/icon.conntype.png", ":/img/icon.srv.png",
+                                ":/img/icon.conntype.png", ":/img/icon.srv.png",
+                                ":/img/icon.add.png"};
+        for (int i = 0; i < icons.size(); ++i)
+            QVERIFY2(samePixmap(iconLabel(rowAtIndex(&list, i)), icons.at(i)),
+                     qPrintable(icons.at(i)));
+        const auto key = [&](int i) {
+            return iconLabel(rowAtIndex(&list, i))->pixmap(Qt::ReturnByValue).cacheKey();
+        };
+        QCOMPARE(key(0), key(2));
+        QCOMPARE(key(3), key(5));
     }
 
     void exportEmpty()

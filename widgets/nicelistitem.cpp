@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
+#include <QPixmapCache>
 
 namespace {
 constexpr int L = UiMetrics::listRowHeight;
@@ -28,22 +29,38 @@ bool shorten(QString &caption, const QFontMetrics &metrics, int margin, int widt
     }
     return dropped;
 }
+
+// The row icons, decoded once and shared by every row: a path looked up in the
+// pixmap cache directly, without the file check QPixmap(path) makes per call.
+QPixmap rowIcon(const QString &path)
+{
+    QPixmap pixmap;
+    if (!QPixmapCache::find(path, &pixmap)) {
+        pixmap = QPixmap(path);
+        QPixmapCache::insert(path, pixmap);
+    }
+    return pixmap;
+}
 } // namespace
 
 NiceListItem::NiceListItem(const QStringList &info, QWidget *parent)
-    : QWidget(parent), mIconLabel(new QLabel), mTextLabel(new QLabel)
+    : QWidget(parent), mIconLabel(new QLabel(this)), mTextLabel(new QLabel(this))
 {
     mIconLabel->setFixedSize(L, L);
     mIconLabel->setScaledContents(true);
-    mIconLabel->setStyleSheet("background-color:transparent;");
     mTextLabel->setFixedHeight(L);
-    mTextLabel->setStyleSheet("background-color:transparent;");
-    setInfo(info);
     auto *layout = new QHBoxLayout;
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(mIconLabel);
     layout->addWidget(mTextLabel);
     setLayout(layout);
+    // The labels are the row's children from the start and get their sheets
+    // only inside the row: a sheet on a label without a parent makes a style
+    // object of its own, which the move into the row replaces and polishes
+    // again, twice the work for every row of a long list.
+    mIconLabel->setStyleSheet("background-color:transparent;");
+    mTextLabel->setStyleSheet("background-color:transparent;");
+    setInfo(info);
 }
 
 void NiceListItem::setInfo(const QStringList &info)
@@ -57,7 +74,7 @@ void NiceListItem::setInfo(const QStringList &info)
         icon = ":/img/icon.srv.png";
     else
         icon = ":/img/icon.conntype.png";
-    mIconLabel->setPixmap(QPixmap(icon));
+    mIconLabel->setPixmap(rowIcon(icon));
 }
 
 void NiceListItem::updateText(bool hovered)
