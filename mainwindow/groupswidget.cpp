@@ -83,6 +83,9 @@ void GroupsWidget::addHeaderRow(int group, const QString &title)
     auto *name = new QLabel(title);
     name->setStyleSheet(QStringLiteral("font-weight:600; color:#ef7f1a;"));
     name->setFont(QFont(QStringLiteral("Verdana"), 10));
+    // A long title wraps like the links instead of widening the list past
+    // the panel.
+    name->setWordWrap(true);
     mWidgets.append(name);
     row->addWidget(name);
     static_cast<QVBoxLayout *>(layout())->addLayout(row);

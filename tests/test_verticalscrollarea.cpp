@@ -102,18 +102,22 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&f.area));
         QScrollBar *bar = f.area.verticalScrollBar();
         QVERIFY(!bar->isVisible());
-        // Counted with the bar's width although the bar is hidden.
-        QCOMPARE(f.area.minimumWidth(), 150 + bar->width());
+        const int hiddenMinimum = f.area.minimumWidth();
 
         // A wider content minimum counts from the content's next resize on.
         f.block->setMinimumWidth(180);
         f.area.resize(260, 100);
-        QTRY_COMPARE(f.area.minimumWidth(), 180 + bar->width());
+        QTRY_VERIFY(f.area.minimumWidth() > hiddenMinimum);
+        const int widerMinimum = f.area.minimumWidth();
 
         f.setContentHeight(300);
         QTRY_VERIFY(bar->isVisible());
         f.area.resize(300, 100);
         QTRY_COMPARE(f.area.minimumWidth(), 180 + bar->width());
+        // While hidden, the bar counted with the width it has now that it is
+        // shown, not with the size of a widget never placed.
+        QCOMPARE(hiddenMinimum, 150 + bar->width());
+        QCOMPARE(widerMinimum, 180 + bar->width());
     }
 
     void stepsByOneSingleStep()

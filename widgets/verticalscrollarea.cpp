@@ -20,8 +20,10 @@ bool VerticalScrollArea::eventFilter(QObject *watched, QEvent *event)
         emit scrollBarShow(false);
     } else if (content && watched == content && event->type() == QEvent::Resize) {
         // Wide enough that nothing ever has to scroll sideways, whether the
-        // bar is shown or not.
-        setMinimumWidth(content->minimumSizeHint().width() + bar->width());
+        // bar is shown or not. The bar is counted with the width it takes
+        // when shown: one never shown yet still has the 100 pixels of an
+        // unplaced widget, which would push the area out of its window.
+        setMinimumWidth(content->minimumSizeHint().width() + bar->sizeHint().width());
     }
     return QScrollArea::eventFilter(watched, event);
 }
