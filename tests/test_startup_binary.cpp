@@ -56,8 +56,13 @@ struct Start
         while (clock.elapsed() < timeout && process.state() == QProcess::Running) {
             QTest::qWait(50); // the test's own server needs the event loop
             output += process.readAll();
-            if (!storedCopy().isEmpty())
-                return clock.elapsed();
+            if (!storedCopy().isEmpty()) {
+                const qint64 took = clock.elapsed();
+                // Lines written just before the copy may still be in the pipe.
+                process.waitForReadyRead(500);
+                output += process.readAll();
+                return took;
+            }
         }
         return -1;
     }
