@@ -119,7 +119,7 @@ void MainForm::downloadEnded()
     testVersion();
     if (mGroupsChanged[kind]) {
         mGroupsChanged[kind] = false;
-        ui->labRightButton->playHoveredAnim(7);
+        ui->labRightButton->playHoveredAnim(linksChangedBlinkTicks);
     }
 }
 

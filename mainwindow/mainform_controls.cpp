@@ -21,9 +21,6 @@ const char panelShownSheet[] = "QLabel { image: url(:/img/BorderButton.rev.png) 
 const char panelHiddenSheet[] = "QLabel { image: url(:/img/BorderButton.png) } QLabel:hover { "
                                 "image: url(:/img/BorderButton.hovered.png) }";
 
-// Half-second ticks of the side-panel button's blink when a page's links changed.
-constexpr int linksChangedBlinkTicks = 7;
-
 // A remember-password switch: flips the option, shows it and writes its key
 // into the settings file at once.
 void toggleRemember(bool &option, QLabel *box, const QString &iniPath, const char *key)
