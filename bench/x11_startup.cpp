@@ -5,6 +5,8 @@
 // Usage: bench_x11_startup <runs> <label>=<program> [<label>=<program> ...]
 // A label ending in "+gl" runs its program with the system's GLX integration,
 // one ending in "-nogl" with none.
+#include "launch.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <algorithm>
@@ -22,13 +24,6 @@
 #include <vector>
 
 namespace {
-
-long long monotonicNs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1000000000LL + now.tv_nsec;
-}
 
 struct Program
 {
@@ -123,12 +118,6 @@ bool runOnce(Display *display, Program &program)
     program.ms.push_back(double(mapped - start) / 1e6);
     program.rssMiB.push_back(rss);
     return rss > 0;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace

@@ -123,6 +123,8 @@ private:
     QVector<int> mSelected;
     // Per connection kind: its links changed with the last configuration.
     QVector<bool> mGroupsChanged;
+    // Half-second ticks of the side-panel button's blink when a page's links changed.
+    static constexpr int linksChangedBlinkTicks = 7;
 
     void createTrayIcon();
     // Border path, window mask and the side panel's outline, for the fixed size.

@@ -44,15 +44,22 @@ QByteArray storedConfig(const QSettings &settings)
 {
     return QByteArray::fromBase64(settings.value(QLatin1String(storedConfigKey)).toByteArray());
 }
+
+// The controls that need a configuration: both connect buttons, the profile
+// list and the side-panel button.
+void setConfigControlsEnabled(Ui_MainForm &ui, bool enabled)
+{
+    const QList<QWidget *> controls = {ui.btConnect, ui.btConnect_2, ui.scrollArea,
+                                       ui.labRightButton};
+    for (QWidget *widget : controls)
+        widget->setEnabled(enabled);
+}
 } // namespace
 
 void MainForm::disableConfigControls()
 {
     // Without a configuration there is no template to connect with.
-    ui->btConnect->setEnabled(false);
-    ui->btConnect_2->setEnabled(false);
-    ui->scrollArea->setEnabled(false);
-    ui->labRightButton->setEnabled(false);
+    setConfigControlsEnabled(*ui, false);
 }
 
 void MainForm::clearGroupsChanged()
@@ -119,7 +126,7 @@ void MainForm::downloadEnded()
     testVersion();
     if (mGroupsChanged[kind]) {
         mGroupsChanged[kind] = false;
-        ui->labRightButton->playHoveredAnim(7);
+        ui->labRightButton->playHoveredAnim(linksChangedBlinkTicks);
     }
 }
 
@@ -214,10 +221,7 @@ void MainForm::fallBackToStoredConfig(QSettings &settings)
 
 void MainForm::enableConfigControls()
 {
-    ui->btConnect->setEnabled(true);
-    ui->btConnect_2->setEnabled(true);
-    ui->scrollArea->setEnabled(true);
-    ui->labRightButton->setEnabled(true);
+    setConfigControlsEnabled(*ui, true);
 }
 
 void MainForm::showAnnouncement()

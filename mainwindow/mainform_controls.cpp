@@ -1,6 +1,7 @@
 // The main window's clickable labels and its answer to a tab change.
 #include "clickablelabel.h"
 #include "globals.h"
+#include "lookhelpers.h"
 #include "mainform.h"
 #include "manualsform.h"
 #include "popupwidget.h"
@@ -20,12 +21,14 @@ const char panelShownSheet[] = "QLabel { image: url(:/img/BorderButton.rev.png) 
 const char panelHiddenSheet[] = "QLabel { image: url(:/img/BorderButton.png) } QLabel:hover { "
                                 "image: url(:/img/BorderButton.hovered.png) }";
 
-// Half-second ticks of the side-panel button's blink when a page's links changed.
-constexpr int linksChangedBlinkTicks = 7;
-
-QPixmap rememberPicture(bool on)
+// A remember-password switch: flips the option, shows it and writes its key
+// into the settings file at once.
+void toggleRemember(bool &option, QLabel *box, const QString &iniPath, const char *key)
 {
-    return QPixmap(QStringLiteral(":/img/ch.%1checked.png").arg(on ? "" : "un"));
+    option = !option;
+    box->setPixmap(checkBoxPicture(option));
+    SettingsFile settings(iniPath);
+    settings.setValue(QLatin1String(key), option);
 }
 
 } // namespace
@@ -77,20 +80,14 @@ void MainForm::on_labCheck_clicked()
 {
     qDebug() << "MainForm::on_labCheck_clicked";
     hideConnTypePopup();
-    mRemember1C = !mRemember1C;
-    ui->labCheck->setPixmap(rememberPicture(mRemember1C));
-    SettingsFile settings(mIniPath);
-    settings.setValue(QStringLiteral("1c/rememberPassword"), mRemember1C);
+    toggleRemember(mRemember1C, ui->labCheck, mIniPath, "1c/rememberPassword");
 }
 
 void MainForm::on_labCheck_2_clicked()
 {
     qDebug() << "MainForm::on_labCheck_2_clicked";
     hideConnTypePopup();
-    mRememberSrv = !mRememberSrv;
-    ui->labCheck_2->setPixmap(rememberPicture(mRememberSrv));
-    SettingsFile settings(mIniPath);
-    settings.setValue(QStringLiteral("srv/rememberPassword"), mRememberSrv);
+    toggleRemember(mRememberSrv, ui->labCheck_2, mIniPath, "srv/rememberPassword");
 }
 
 void MainForm::on_labCheckText_clicked()

@@ -2,6 +2,7 @@
 // store and the login pages' remembered fields.
 #include "fileattributes.h"
 #include "globals.h"
+#include "lookhelpers.h"
 #include "mainform.h"
 #include "nicelist.h"
 #include "profilestore.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-const char checkedPicture[] = ":/img/ch.checked.png";
 constexpr int lastTabIndex = 2;
 
 // The fields of a selected profile that fill a login page.
@@ -80,7 +80,7 @@ void MainForm::load1cPage(QSettings *settings, const QList<QStringList> &profile
     }
     mRemember1C = settings->value(QStringLiteral("1c/rememberPassword"), false).toBool();
     if (mRemember1C)
-        ui->labCheck->setPixmap(QPixmap(QLatin1String(checkedPicture)));
+        ui->labCheck->setPixmap(checkBoxPicture(true));
     fillIfEmpty(ui->edLogin, settings, "1c/login");
     fillIfEmpty(ui->edHost_2, settings, "1c/address");
 }
@@ -95,7 +95,7 @@ void MainForm::loadServerPage(QSettings *settings, const QList<QStringList> &pro
     }
     mRememberSrv = settings->value(QStringLiteral("srv/rememberPassword"), false).toBool();
     if (mRememberSrv)
-        ui->labCheck_2->setPixmap(QPixmap(QLatin1String(checkedPicture)));
+        ui->labCheck_2->setPixmap(checkBoxPicture(true));
     fillIfEmpty(ui->edLogin_2, settings, "srv/login");
     fillIfEmpty(ui->edHost, settings, "srv/address");
 }

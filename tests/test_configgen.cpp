@@ -1,30 +1,17 @@
 // The generator of the built-in configuration document: its output is the same on every run, it
 // is what the source tree holds (nobody edits the document by hand), and it reports failures.
 #include "corefiles.h"
+#include "generatorrun.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
 
-struct Run
+GeneratorRun runGenerator(const QStringList &arguments)
 {
-    bool finished = false;
-    int exitCode = -1;
-    QByteArray errors;
-};
-
-Run runGenerator(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(KORVEL_CONFIGGEN_PATH), arguments);
-    Run run;
-    run.finished = process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit;
-    run.exitCode = process.exitCode();
-    run.errors = process.readAllStandardError();
-    return run;
+    return runGeneratorProgram(QStringLiteral(KORVEL_CONFIGGEN_PATH), arguments, 60000);
 }
 
 } // namespace
@@ -38,7 +25,7 @@ private slots:
     {
         QVERIFY(mDir.isValid());
         for (const char *name : {"first.json", "second.json"}) {
-            const Run run = runGenerator({mDir.filePath(QLatin1String(name))});
+            const GeneratorRun run = runGenerator({mDir.filePath(QLatin1String(name))});
             QVERIFY2(run.finished, run.errors.constData());
             QCOMPARE(run.exitCode, 0);
         }
@@ -71,7 +58,7 @@ private slots:
         QFETCH(int, exitCode);
         const QString existing = mDir.filePath(QStringLiteral("first.json"));
         const QByteArray before = readAll(existing);
-        const Run run = runGenerator(arguments);
+        const GeneratorRun run = runGenerator(arguments);
         QVERIFY(run.finished);
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY(!run.errors.trimmed().isEmpty());

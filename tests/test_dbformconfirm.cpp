@@ -2,6 +2,7 @@
 // running dialog to its buttons and keys. CTest runs it at 96 and at 120 DPI.
 #include "dbformconfirm.h"
 #include "initresources.h"
+#include "modaldialog.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
@@ -36,22 +37,6 @@ int scaled(int points)
 QPushButton *button(QWidget *dialog, const char *name)
 {
     return dialog->findChild<QPushButton *>(QLatin1String(name));
-}
-
-// Runs exec() and, once the dialog is up and active, the steps on it. A
-// dialog that the steps leave open is closed with -1.
-int runModal(QDialog &dialog, const std::function<void()> &steps)
-{
-    QTimer::singleShot(0, &dialog, [&] {
-        dialog.activateWindow();
-        if (QTest::qWaitForWindowActive(&dialog))
-            steps();
-        QTimer::singleShot(0, &dialog, [&] {
-            if (dialog.isVisible())
-                dialog.done(-1);
-        });
-    });
-    return dialog.exec();
 }
 
 } // namespace

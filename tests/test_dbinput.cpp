@@ -5,6 +5,7 @@
 #include "clickablelabel.h"
 #include "dbinput.h"
 #include "initresources.h"
+#include "modaldialog.h"
 #include "popupwidget.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -97,21 +98,6 @@ bool showAndActivate(QWidget *dialog)
     dialog->show();
     dialog->activateWindow();
     return QTest::qWaitForWindowActive(dialog);
-}
-
-// Runs exec() and, once the dialog is up, the steps on it. A dialog that the
-// steps leave open is closed with -1, so a wrong key cannot hang the test.
-int runModal(QDialog &dialog, const std::function<void()> &steps)
-{
-    QTimer::singleShot(0, &dialog, [&] {
-        if (showAndActivate(&dialog))
-            steps();
-        QTimer::singleShot(0, &dialog, [&] {
-            if (dialog.isVisible())
-                dialog.done(-1);
-        });
-    });
-    return dialog.exec();
 }
 
 } // namespace

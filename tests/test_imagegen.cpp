@@ -1,38 +1,19 @@
 // The image generator: its output is the same on every run, it is what the source tree holds
 // (nobody edits a picture by hand), and it reports the failures it meets.
+#include "corefiles.h"
+#include "generatorrun.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
 
-struct Run
+GeneratorRun runGenerator(const QStringList &arguments)
 {
-    bool finished = false;
-    int exitCode = -1;
-    QByteArray errors;
-};
-
-Run runGenerator(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(KORVEL_IMAGEGEN_PATH), arguments);
-    Run run;
-    run.finished = process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit;
-    run.exitCode = process.exitCode();
-    run.errors = process.readAllStandardError();
-    return run;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
+    return runGeneratorProgram(QStringLiteral(KORVEL_IMAGEGEN_PATH), arguments, 120000);
 }
 
 QStringList pictureFiles(const QString &dir)
@@ -65,7 +46,7 @@ private slots:
         QVERIFY(mFirst.isValid());
         QVERIFY(mSecond.isValid());
         for (const QTemporaryDir *dir : {&mFirst, &mSecond}) {
-            const Run run = runGenerator({dir->path()});
+            const GeneratorRun run = runGenerator({dir->path()});
             QVERIFY2(run.finished, run.errors.constData());
             QCOMPARE(run.exitCode, 0);
         }
@@ -129,7 +110,7 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(int, exitCode);
         const QByteArray before = readAll(mFirst.filePath(QStringLiteral("ICON.png")));
-        const Run run = runGenerator(arguments);
+        const GeneratorRun run = runGenerator(arguments);
         QVERIFY(run.finished);
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY(!run.errors.trimmed().isEmpty());

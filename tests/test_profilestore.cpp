@@ -3,6 +3,7 @@
 #include "corefiles.h"
 #include "korvel_config.h"
 #include "profilestore.h"
+#include "sameprofiles.h"
 #include "settingsfile.h"
 #include "xorchaincipher.h"
 
@@ -30,12 +31,6 @@ ConnInfo profile(const QString &name, const QString &login, const QString &addre
 QList<ConnInfo> threeProfiles()
 {
     return {profile("one", "u1", "h1"), profile("two", "u2", "h2"), profile("three", "u3", "h3")};
-}
-
-// Equal strings and equal nullness, field by field.
-bool sameProfiles(const QList<ConnInfo> &a, const QList<ConnInfo> &b)
-{
-    return writeProfileStream(a) == writeProfileStream(b);
 }
 
 QByteArray envelope(const QByteArray &plain, quint64 key = korvel_config::profileCipherKey)

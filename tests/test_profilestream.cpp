@@ -1,6 +1,7 @@
 // The profile stream of export files and the plain text of "conns": bytes,
 // null strings apart from empty ones, and damaged or crafted input.
 #include "profilestream.h"
+#include "sameprofiles.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -32,21 +33,6 @@ const QByteArray exampleStream = QByteArray::fromHex("00000001"
 const QByteArray exampleSelection = QByteArray::fromHex("00000002"
                                                         "FFFFFFFF"
                                                         "00000000");
-
-// Equal strings and equal nullness, field by field.
-bool sameProfiles(const QList<ConnInfo> &a, const QList<ConnInfo> &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (int i = 0; i < a.size(); ++i) {
-        if (a[i].size() != b[i].size())
-            return false;
-        for (int j = 0; j < a[i].size(); ++j)
-            if (a[i][j] != b[i][j] || a[i][j].isNull() != b[i][j].isNull())
-                return false;
-    }
-    return true;
-}
 
 QList<ConnInfo> junk()
 {

@@ -13,12 +13,6 @@ namespace {
 
 constexpr int connInfoSize = 6;
 
-QPixmap checkImage(bool checked)
-{
-    return QPixmap(
-        QStringLiteral(":/img/ch.%1checked.png").arg(checked ? QString() : QStringLiteral("un")));
-}
-
 } // namespace
 
 DbInput::DbInput(QWidget *parent)
@@ -98,8 +92,8 @@ void DbInput::onUslugaChanged(int index)
     qDebug() << "DbInput::onUslugaChanged" << index;
     mUsluga = index;
     // Any kind but 0 and 1 leaves both images unchecked.
-    ui->chStd1_2->setPixmap(checkImage(index == 0));
-    ui->chCom1_2->setPixmap(checkImage(mUsluga == 1));
+    ui->chStd1_2->setPixmap(checkBoxPicture(index == 0));
+    ui->chCom1_2->setPixmap(checkBoxPicture(mUsluga == 1));
     validate();
 }
 

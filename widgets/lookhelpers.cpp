@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QFont>
 #include <QGraphicsDropShadowEffect>
+#include <QPixmap>
 #include <QVector>
 #include <QWidget>
 #include <QtMath>
@@ -83,4 +84,10 @@ void scaleFonts(QWidget *widget)
         if (target.widget->font().pointSize() != target.pointSize)
             applyPointSize(target.widget, target.pointSize);
     }
+}
+
+QPixmap checkBoxPicture(bool checked)
+{
+    return QPixmap(checked ? QStringLiteral(":/img/ch.checked.png")
+                           : QStringLiteral(":/img/ch.unchecked.png"));
 }

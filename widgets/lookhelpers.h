@@ -1,5 +1,6 @@
 #pragma once
 
+class QPixmap;
 class QWidget;
 
 // Puts a drop shadow under one widget: blur 9, black at alpha 160, 4 pixels
@@ -18,3 +19,7 @@ void scaleFonts(QWidget *widget);
 // The factor scaleFonts uses for a screen of `dpi` dots per inch: 96 / dpi,
 // or 1 when the system reports no usable DPI (0 or less).
 float fontScaleFactor(int dpi);
+
+// The picture of the program's check boxes: ":/img/ch.checked.png" when
+// checked, ":/img/ch.unchecked.png" when not.
+QPixmap checkBoxPicture(bool checked);

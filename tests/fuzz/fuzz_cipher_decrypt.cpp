@@ -6,25 +6,12 @@
 #include "korvel_config.h"
 #include "profilefile.h"
 #include "profilestore.h"
+#include "sameprofiles.h"
 #include "xorchaincipher.h"
 
 FUZZ_SILENCE_QT
 
 namespace {
-
-bool sameProfiles(const QList<ConnInfo> &a, const QList<ConnInfo> &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (int i = 0; i < a.size(); ++i) {
-        if (a[i].size() != b[i].size())
-            return false;
-        for (int j = 0; j < a[i].size(); ++j)
-            if (a[i][j] != b[i][j] || a[i][j].isNull() != b[i][j].isNull())
-                return false;
-    }
-    return true;
-}
 
 void checkConnsValue(const QByteArray &value)
 {

@@ -3,27 +3,13 @@
 // the very bytes it was read from, as Qt's own stream reader reads them too.
 #include "fuzzcheck.h"
 #include "profilestream.h"
+#include "sameprofiles.h"
 
 #include <QDataStream>
 
 FUZZ_SILENCE_QT
 
 namespace {
-
-// Equal strings and equal nullness, field by field.
-bool sameProfiles(const QList<ConnInfo> &a, const QList<ConnInfo> &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (int i = 0; i < a.size(); ++i) {
-        if (a[i].size() != b[i].size())
-            return false;
-        for (int j = 0; j < a[i].size(); ++j)
-            if (a[i][j] != b[i][j] || a[i][j].isNull() != b[i][j].isNull())
-                return false;
-    }
-    return true;
-}
 
 void checkExportReader(const QByteArray &bytes)
 {
