@@ -505,6 +505,62 @@ private slots:
         QVERIFY(icon != white);
     }
 
+    // Whenever a row is added (before the list was ever on screen, while it
+    // is, or while the page holding it is hidden again) it is on screen with
+    // the list, in its place, at its size, with its caption and icon, and a
+    // row added to a shown list is on screen at once.
+    void rowsShowWithTheList_data()
+    {
+        QTest::addColumn<int>("moment");
+        QTest::newRow("before the first show") << 0;
+        QTest::newRow("while shown") << 1;
+        QTest::newRow("while the page is hidden") << 2;
+    }
+
+    void rowsShowWithTheList()
+    {
+        QFETCH(int, moment);
+        QWidget window;
+        window.resize(300, 400);
+        auto *page = new QWidget(&window);
+        page->resize(300, 400);
+        auto *list = new NiceList(page);
+        list->resize(240, 10 * L);
+        list->addItem(profile("first", "0", "0", "h0", "u0"));
+        if (moment > 0) {
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+        }
+        if (moment == 2)
+            page->hide();
+        QVERIFY(list->isVisible() == (moment == 1));
+        list->addItem(profile("second", "1", "0", "h1", "u1"));
+        if (moment == 1)
+            QVERIFY(rowAtIndex(list, 1)); // found only when visible
+        if (moment == 0)
+            window.show();
+        if (moment == 2)
+            page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QStringList captions{"1C first", "SRV second", "Создать новый профиль"};
+        for (int i = 0; i < captions.size(); ++i) {
+            NiceListItem *row = rowAtIndex(list, i);
+            QVERIFY2(row, qPrintable(captions.at(i)));
+            QVERIFY(row->isVisible());
+            QCOMPARE(row->geometry(), QRect(0, i * L, 240, L));
+            QCOMPARE(row->toolTip(), captions.at(i));
+            QVERIFY(!textLabel(row)->text().isEmpty());
+            QVERIFY(textLabel(row)->isVisible());
+            QCOMPARE(iconLabel(row)->geometry(), QRect(0, 0, L, L));
+        }
+        QVERIFY(samePixmap(iconLabel(rowAtIndex(list, 1)), ":/img/icon.srv.png"));
+        // Drawn, not only flagged visible: the row's caption reaches the screen.
+        const QImage drawn = list->grab(QRect(0, L, 240, L)).toImage();
+        QImage blank(drawn.size(), drawn.format());
+        blank.fill(drawn.pixel(239, 0));
+        QVERIFY(drawn != blank);
+    }
+
     // Rows of one kind share one decoded icon; a cleared pixmap cache gives
     // later rows the same pictures.
     void rowIconsAreShared()

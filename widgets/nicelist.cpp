@@ -91,7 +91,11 @@ int NiceList::addItem(const QStringList &info, int index)
     NiceListItem *row = newRow(copy);
     mItems.insert(i, row);
     relayout();
-    row->show();
+    // A row made while the list is not on screen shows with the list, as
+    // every child does; an explicit show would polish and lay it out at once,
+    // for each of the stored profiles at start, before anyone opens the list.
+    if (isVisible())
+        row->show();
     updateGeometry();
     return i;
 }
