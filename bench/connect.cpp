@@ -1,11 +1,12 @@
 // A click on the connect button of the server page until the stand-in client
 // has been started (fields read, password protected, connection file written,
-// client started detached), against QProcess::startDetached of the same
-// stand-in on the same kind of file alone.
+// client started detached), against the detached start of the same stand-in
+// on the same kind of file alone.
 #include "connectionfile.h"
 #include "initresources.h"
 #include "mainform.h"
 #include "medianclock.h"
+#include "processlaunch.h"
 #include "settingsmap.h"
 #include "tabswidget.h"
 
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -75,12 +75,13 @@ int main(int argc, char **argv)
     const MedianPair t = medianPair(
         101, [&] { connect->click(); },
         [&] {
-            if (!QProcess::startDetached(QStringLiteral("mstsc.exe"), QStringList{fixedFile}))
+            std::uint32_t error = 0;
+            if (!startDetachedProcess(u"mstsc.exe", {fixedFile.toStdU16String()}, error))
                 ++failures;
         });
     if (failures || window.isVisible())
         return 1;
-    std::printf("connect click until the client is started: %.2f x startDetached alone "
+    std::printf("connect click until the client is started: %.2f x the detached start alone "
                 "(%.0f us, floor %.0f us)\n",
                 t.subject / t.floor, t.subject / 1000.0, t.floor / 1000.0);
     return 0;

@@ -1,12 +1,12 @@
 #include "connectionfile.h"
 
 #include "privatefile.h"
+#include "processlaunch.h"
 #include "utf16le.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <ctime>
 
@@ -136,5 +136,6 @@ bool launchRemoteDesktop(const SettingsMap &settings, const QString &profileName
     const QString path = writeConnectionFile(settings, profileName);
     if (path.isNull())
         return false;
-    return QProcess::startDetached(QStringLiteral("mstsc.exe"), QStringList{path});
+    std::uint32_t error = 0;
+    return startDetachedProcess(u"mstsc.exe", {path.toStdU16String()}, error);
 }

@@ -1,14 +1,17 @@
 // The Windows platform layer against the system's own calls: data protection,
-// the settings file's attributes, the screen's DPI and the private file.
-// Plain C++ and Win32, no Qt; prints one line per failed check and exits
-// non-zero when any check failed.
+// the settings file's attributes, the screen's DPI, the private file and the
+// detached start of a program. Plain C++ and Win32, no Qt; prints one line
+// per failed check and exits non-zero when any check failed.
 #include "dataprotection.h"
 #include "fileattributes.h"
 #include "lowerhex.h"
 #include "privatefile.h"
+#include "processlaunch.h"
 #include "screendpi.h"
 
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include <wincrypt.h>
 
@@ -725,6 +728,119 @@ void plantedLinksAreNotOpened()
     CHECK(readWholeFile(fromAscii(target)) == before);
 }
 
+
+// ---------------------------------------------------------------------------
+// The detached start
+
+const wchar_t recordMode[] = L"--record-arguments";
+
+// In the started copy of this program: its arguments after the mode and the
+// record's path, as the C run-time's parser reads its command line, each
+// ended by a 0 unit. Written beside and renamed, so the caller never reads a
+// half-written record.
+int recordArguments()
+{
+    int count = 0;
+    wchar_t **arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!arguments || count < 3)
+        return 2;
+    Bytes bytes;
+    for (int i = 3; i < count; ++i) {
+        const Bytes one = utf16Le(toU16(arguments[i]));
+        bytes.insert(bytes.end(), one.begin(), one.end());
+        bytes.push_back(0);
+        bytes.push_back(0);
+    }
+    const std::u16string record = toU16(arguments[2]);
+    LocalFree(arguments);
+    const std::u16string partial = record + u".partial";
+    if (!writeWholeFile(partial, bytes))
+        return 3;
+    return MoveFileExW(toWide(partial).c_str(), toWide(record).c_str(), MOVEFILE_REPLACE_EXISTING)
+               ? 0
+               : 4;
+}
+
+std::u16string selfPath()
+{
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    return toU16(self);
+}
+
+Bytes waitForFile(const std::u16string &path)
+{
+    for (int i = 0; i < 600 && !exists(path); ++i)
+        Sleep(100);
+    return readWholeFile(path);
+}
+
+// Each argument reaches the new process exactly as given.
+void argumentsArriveUnchanged(const std::u16string &folder)
+{
+    gCase = "argumentsArriveUnchanged";
+    const std::vector<std::u16string> given = {
+        u"C:/Users/pilot/AppData/Local/Temp/office 7 (8441270).rdp",
+        u"",
+        u"plain",
+        u"say \"hi\"",
+        u"trailing\\",
+        u"trailing with blank\\",
+        u"\\\\server\\share\\",
+        u"a\\\\\"b",
+        u"tab\there",
+        u"\u0410\u0440\u0435\u043d\u0434\u0430 \u0441\u0435\u0440\u0432\u0435\u0440\u0430"};
+    const std::u16string record = folder + u"/arguments.record";
+    removeFile(record);
+    std::vector<std::u16string> arguments = {toU16(recordMode), record};
+    arguments.insert(arguments.end(), given.begin(), given.end());
+    std::uint32_t error = 99;
+    CHECK(startDetachedProcess(selfPath(), arguments, error));
+    CHECK_EQ(error, 0u);
+
+    Bytes expected;
+    for (const std::u16string &argument : given) {
+        const Bytes one = utf16Le(argument);
+        expected.insert(expected.end(), one.begin(), one.end());
+        expected.push_back(0);
+        expected.push_back(0);
+    }
+    const Bytes received = waitForFile(record);
+    CHECK(!received.empty());
+    CHECK(received == expected);
+    removeFile(record);
+}
+
+// Not found, no name, a 0 unit or a quote in the name, a 0 unit in an
+// argument: nothing starts and the reason comes back.
+void programNotStarted()
+{
+    gCase = "programNotStarted";
+    struct Case
+    {
+        std::u16string program;
+        std::u16string argument;
+        DWORD expected;
+    };
+    std::u16string zeroName = u"cmd.exe";
+    zeroName += u'\0';
+    std::u16string zeroArgument = u"a";
+    zeroArgument += u'\0';
+    zeroArgument += u"b";
+    const Case cases[] = {
+        {u"korvel-no-such-program.exe", u"x", ERROR_FILE_NOT_FOUND},
+        {u"", u"x", ERROR_INVALID_NAME},
+        {zeroName, u"x", ERROR_INVALID_NAME},
+        {u"cmd\".exe", u"x", ERROR_INVALID_NAME},
+        {u"cmd.exe", zeroArgument, ERROR_INVALID_NAME},
+    };
+    for (const Case &one : cases) {
+        std::uint32_t error = 0;
+        CHECK(!startDetachedProcess(one.program, {one.argument}, error));
+        CHECK_EQ(error, std::uint32_t(one.expected));
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -733,6 +849,8 @@ int main(int argc, char **argv)
     SetProcessDPIAware();
     if (argc > 1 && std::strcmp(argv[1], "--report-dpi") == 0)
         return screenLogicalDpi();
+    if (argc > 2 && std::strcmp(argv[1], "--record-arguments") == 0)
+        return recordArguments();
 
     const std::u16string folder = makeWorkFolder();
     protectsPasswords();
@@ -749,6 +867,8 @@ int main(int argc, char **argv)
     privateFileWrittenAndReadBack();
     missingFolderForPrivateFile(folder);
     plantedLinksAreNotOpened();
+    argumentsArriveUnchanged(folder);
+    programNotStarted();
     RemoveDirectoryW(toWide(folder).c_str());
 
     std::printf("platform: %d passed, %d failed\n", gChecks - gFailures, gFailures);
