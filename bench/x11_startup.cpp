@@ -1,7 +1,9 @@
 // Start-up figure under a real X server: from exec to the first MapNotify of
 // the client's top-level window, and the client's resident memory two seconds
-// after that. Each start gets a fresh HOME and TMPDIR; the programs are run
-// interleaved, the first being the floor.
+// after that, with its anonymous part (heap, decoded images, relocated data)
+// and its file-backed part (pages of the libraries and fonts). Each start gets
+// a fresh HOME and TMPDIR; the programs are run interleaved, the first being
+// the floor.
 // Usage: bench_x11_startup <runs> <label>=<program> [<label>=<program> ...]
 // A label ending in "+gl" runs its program with the system's GLX integration,
 // one ending in "-nogl" with none.
@@ -31,7 +33,7 @@ struct Program
     std::string path;
     bool withGl = false;
     bool withoutGl = false;
-    std::vector<double> ms, rssMiB;
+    std::vector<double> ms, rssMiB, anonMiB, fileMiB;
 };
 
 // The _NET_WM_PID of a window, or 0.
@@ -52,15 +54,28 @@ long windowPid(Display *display, Window window)
     return pid;
 }
 
-double residentMiB(pid_t pid)
+struct Resident
+{
+    double total = -1, anon = -1, file = -1;
+};
+
+// VmRSS of a process with its RssAnon and RssFile parts, in MiB.
+Resident residentMiB(pid_t pid)
 {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
+    Resident r;
+    const auto field = [&line](const char *name, double *value) {
+        const size_t length = std::strlen(name);
+        if (line.compare(0, length, name) == 0)
+            *value = std::atof(line.c_str() + length) / 1024.0;
+    };
     while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::atof(line.c_str() + 6) / 1024.0;
+        field("VmRSS:", &r.total);
+        field("RssAnon:", &r.anon);
+        field("RssFile:", &r.file);
     }
-    return -1;
+    return r;
 }
 
 std::string freshSandbox()
@@ -108,7 +123,7 @@ bool runOnce(Display *display, Program &program)
             mapped = monotonicNs();
     }
     usleep(2000000);
-    const double rss = residentMiB(child);
+    const Resident rss = residentMiB(child);
     kill(child, SIGTERM);
     int status = 0;
     waitpid(child, &status, 0);
@@ -116,8 +131,10 @@ bool runOnce(Display *display, Program &program)
     if (std::system(cleanup.c_str()) != 0)
         std::fprintf(stderr, "could not remove %s\n", sandbox.c_str());
     program.ms.push_back(double(mapped - start) / 1e6);
-    program.rssMiB.push_back(rss);
-    return rss > 0;
+    program.rssMiB.push_back(rss.total);
+    program.anonMiB.push_back(rss.anon);
+    program.fileMiB.push_back(rss.file);
+    return rss.total > 0;
 }
 
 } // namespace
@@ -160,15 +177,18 @@ int main(int argc, char **argv)
             if (i < warmup) {
                 p.ms.clear();
                 p.rssMiB.clear();
+                p.anonMiB.clear();
+                p.fileMiB.clear();
             }
         }
     }
     const Program &floor = programs.front();
     for (const Program &p : programs) {
         std::printf("X11 start-up, %-14s exec to first MapNotify %.1f ms (ratio %.3f vs %s, "
-                    "target <= 1.10), resident 2 s after %.1f MiB (target <= 35)\n",
+                    "target <= 1.10), resident 2 s after %.1f MiB (target <= 35; anonymous %.1f, "
+                    "file-backed %.1f)\n",
                     p.label.c_str(), median(p.ms), median(p.ms) / median(floor.ms),
-                    floor.label.c_str(), median(p.rssMiB));
+                    floor.label.c_str(), median(p.rssMiB), median(p.anonMiB), median(p.fileMiB));
     }
     XCloseDisplay(display);
     return 0;
