@@ -1,7 +1,8 @@
 // A click on the connect button of the server page until the stand-in client
 // has been started (fields read, password protected, connection file written,
-// client started detached), against the detached start of the same stand-in
-// on the same kind of file alone.
+// client started detached), against QProcess::startDetached of the same
+// stand-in on the same kind of file alone; and the client's own detached
+// start against that.
 #include "connectionfile.h"
 #include "initresources.h"
 #include "mainform.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -72,17 +74,24 @@ int main(int argc, char **argv)
         return 1;
     const QString fixedFile = writeConnectionFile(map, QStringLiteral("floor"));
     int failures = 0;
-    const MedianPair t = medianPair(
-        101, [&] { connect->click(); },
-        [&] {
-            std::uint32_t error = 0;
-            if (!startDetachedProcess(u"mstsc.exe", {fixedFile.toStdU16String()}, error))
-                ++failures;
-        });
+    const auto libraryStart = [&] {
+        if (!QProcess::startDetached(QStringLiteral("mstsc.exe"), QStringList{fixedFile}))
+            ++failures;
+    };
+    const auto ownStart = [&] {
+        std::uint32_t error = 0;
+        if (!startDetachedProcess(u"mstsc.exe", {fixedFile.toStdU16String()}, error))
+            ++failures;
+    };
+    const MedianPair click = medianPair(101, [&] { connect->click(); }, libraryStart);
+    const MedianPair start = medianPair(101, ownStart, libraryStart);
     if (failures || window.isVisible())
         return 1;
-    std::printf("connect click until the client is started: %.2f x the detached start alone "
+    std::printf("connect click until the client is started: %.2f x QProcess::startDetached alone "
+                "(target <= 1.3; %.0f us, floor %.0f us)\n",
+                click.subject / click.floor, click.subject / 1000.0, click.floor / 1000.0);
+    std::printf("the client's own detached start: %.2f x QProcess::startDetached "
                 "(%.0f us, floor %.0f us)\n",
-                t.subject / t.floor, t.subject / 1000.0, t.floor / 1000.0);
+                start.subject / start.floor, start.subject / 1000.0, start.floor / 1000.0);
     return 0;
 }
