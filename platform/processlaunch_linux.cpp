@@ -6,6 +6,7 @@
 #include <csignal>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <thread>
 
 extern char **environ;
@@ -25,11 +26,16 @@ bool encode(const std::u16string &text, QByteArray &out)
 // from staying behind as a zombie for the rest of this process's life.
 void reapWhenDone(pid_t pid)
 {
-    std::thread([pid] {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
+    try {
+        std::thread([pid] {
+            int status = 0;
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (const std::system_error &) {
+        // No thread to spare: the program still runs; only its exit status
+        // stays behind until this process ends.
+    }
 }
 
 int spawn(char *const argv[], pid_t &pid)
