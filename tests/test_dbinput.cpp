@@ -7,6 +7,7 @@
 #include "initresources.h"
 #include "modaldialog.h"
 #include "popupwidget.h"
+#include "shownpicture.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
@@ -48,8 +49,7 @@ template <typename T> T *child(QWidget *dialog, const char *name)
 bool showsImage(QWidget *dialog, const char *labelName, const QString &resource)
 {
     const QLabel *label = child<QLabel>(dialog, labelName);
-    const QImage shown = label->pixmap(Qt::ReturnByValue).toImage();
-    return !shown.isNull() && shown == QImage(resource).convertToFormat(shown.format());
+    return showsPicture(label, resource);
 }
 
 const QString checked = QStringLiteral(":/img/ch.checked.png");

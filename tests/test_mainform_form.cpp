@@ -3,6 +3,7 @@
 // pages, and the by-name binding of the window's slots.
 #include "initresources.h"
 #include "mainform.h"
+#include "shownpicture.h"
 
 #include <QBoxLayout>
 #include <QDir>
@@ -30,10 +31,6 @@ template <typename T = QWidget> T *child(MainForm &window, const char *name)
     return nullptr;
 }
 
-QImage imageOf(const QString &resource)
-{
-    return QImage(resource).convertToFormat(QImage::Format_ARGB32);
-}
 
 const char connectSheet[] =
     "QPushButton { color: #ffffff; border-image: url(:/img/bt.connect.normal.png); }\n"
@@ -459,7 +456,7 @@ private slots:
         if (pixmap.isEmpty()) {
             QVERIFY(shown.isNull());
         } else {
-            QCOMPARE(shown.toImage().convertToFormat(QImage::Format_ARGB32), imageOf(pixmap));
+            QCOMPARE(shownImage(label), bundleImage(pixmap));
             QVERIFY(label->hasScaledContents());
         }
     }

@@ -9,6 +9,7 @@
 #include "nicelist.h"
 #include "profilestore.h"
 #include "settingsfile.h"
+#include "shownpicture.h"
 #include "tabswidget.h"
 #include "xorchaincipher.h"
 
@@ -116,10 +117,7 @@ const Fields emptyPages = both(page1c("", "", "", "СТАНДАРТ"), pageSrv("
 
 bool samePicture(const QLabel *label, const char *resource)
 {
-    const QImage shown = label->pixmap(Qt::ReturnByValue).toImage();
-    const QImage expected(QString::fromLatin1(resource));
-    return !expected.isNull() && shown.convertToFormat(QImage::Format_ARGB32) ==
-                                     expected.convertToFormat(QImage::Format_ARGB32);
+    return showsPicture(label, QString::fromLatin1(resource));
 }
 
 } // namespace

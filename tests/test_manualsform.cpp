@@ -7,6 +7,7 @@
 #include "korvel_config.h"
 #include "mainform.h"
 #include "manualsform.h"
+#include "shownpicture.h"
 #include "urlopener.h"
 #include "verticalscrollarea.h"
 
@@ -17,15 +18,9 @@
 
 namespace {
 
-QImage imageOf(const QString &resource)
-{
-    return QImage(resource).convertToFormat(QImage::Format_ARGB32);
-}
-
 bool shows(QLabel *label, const char *resource)
 {
-    return label->pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_ARGB32) ==
-           imageOf(QLatin1String(resource));
+    return showsPicture(label, QLatin1String(resource));
 }
 
 // A panel of its own with a recording opener.

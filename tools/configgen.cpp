@@ -16,6 +16,7 @@
 // drawn here; the output is the same on every run.
 
 #include "korvel_config.h"
+#include "straightrgba.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -142,9 +143,7 @@ constexpr int iconSize = 72;
 
 QByteArray pngDataUri(const QImage &image)
 {
-    QImage out = image.convertToFormat(QImage::Format_ARGB32);
-    out.setDotsPerMeterX(3780);
-    out.setDotsPerMeterY(3780);
+    const QImage out = toStraightRgba(image);
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     out.save(&buffer, "PNG");

@@ -17,6 +17,7 @@
 // circle on screen, and strokes are sized in screen pixels.
 
 #include "letterpaths.h"
+#include "straightrgba.h"
 
 #include <QDir>
 #include <QImage>
@@ -739,10 +740,7 @@ bool render(const Picture &picture, const QDir &dir)
         p.setRenderHint(QPainter::Antialiasing);
         picture.draw(p, size);
     }
-    // Straight 8-bit RGBA in the file; a fixed resolution, so nothing depends on the machine.
-    QImage out = image.convertToFormat(QImage::Format_ARGB32);
-    out.setDotsPerMeterX(3780);
-    out.setDotsPerMeterY(3780);
+    const QImage out = toStraightRgba(image);
     const QString path = dir.filePath(QString::fromLatin1(picture.name));
     if (!out.save(path, "PNG")) {
         qWarning("cannot write %s", qPrintable(path));
