@@ -207,9 +207,9 @@ void MainForm::ReceiveMessageFromOtherInstance(QStringList msgs)
     mTrayIcon->hide();
 }
 
-bool MainForm::parseDefRdpFile(QByteArray data, SettingsMap &outMap)
+bool MainForm::parseDefRdpFile(QByteArray templateBytes, SettingsMap &outMap)
 {
-    return parseRdpSettings(data, outMap);
+    return parseRdpSettings(templateBytes, outMap);
 }
 
 QString MainForm::protectPassword(QString password)

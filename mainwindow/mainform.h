@@ -67,10 +67,10 @@ private slots:
     void downloadError(QNetworkReply::NetworkError code);
     void tabItemChanged(int index);
     void connectTypeChanged(int newType);
-    bool parseDefRdpFile(QByteArray data, SettingsMap &outMap);
+    bool parseDefRdpFile(QByteArray templateBytes, SettingsMap &outMap);
     // Reads one document into the templates, texts, addresses and the side
     // panel; true when it was read and has at least one group.
-    bool parseUrls(QByteArray data);
+    bool parseUrls(QByteArray document);
     void on_trayActivated(QSystemTrayIcon::ActivationReason reason);
     // Profile files: the enciphered export of all rows, and its import merged
     // into the list by login and address.
@@ -162,7 +162,7 @@ private:
     // Saves the profile list and the selections into the settings file.
     void saveProfileList();
     // The three per-kind digests of a document's link groups.
-    QVector<QByteArray> genConfigHash(QByteArray data);
+    QVector<QByteArray> genConfigHash(QByteArray document);
 
     // Construction steps.
     void setTariffLabelFont();

@@ -177,9 +177,9 @@ void MainForm::downloadError(QNetworkReply::NetworkError code)
     mDownloadState = 1;
 }
 
-bool MainForm::parseUrls(QByteArray data)
+bool MainForm::parseUrls(QByteArray document)
 {
-    const RemoteConfig config = readRemoteConfig(data);
+    const RemoteConfig config = readRemoteConfig(document);
     config.applyTemplates(mDefApp, mDefRdp);
     if (config.stage != RemoteConfig::Complete)
         return false;
@@ -195,9 +195,9 @@ bool MainForm::parseUrls(QByteArray data)
     return config.isRead();
 }
 
-QVector<QByteArray> MainForm::genConfigHash(QByteArray data)
+QVector<QByteArray> MainForm::genConfigHash(QByteArray document)
 {
-    return remoteConfigDigests(data);
+    return remoteConfigDigests(document);
 }
 
 void MainForm::takeFreshConfig(QSettings &settings)

@@ -68,14 +68,14 @@ void MainForm::on_btExport_clicked()
         this, tr("Выберете файл, в который будут экспортированы профили"));
     if (name.isEmpty())
         return;
-    const QByteArray data = profileFileBytes(ui->niceList->exportData());
+    const QByteArray fileBytes = profileFileBytes(ui->niceList->exportData());
     // The passwords are protected only by the envelope: the file is the
     // owner's alone, and a failed write leaves the old file whole.
     QSaveFile file(name);
     if (!file.open(QIODevice::WriteOnly))
         return;
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(data);
+    file.write(fileBytes);
     file.commit();
 }
 

@@ -25,8 +25,11 @@ test_packages=(g++-mingw-w64-x86-64-win32 wine64)
 # The start-up benchmark and the screenshots run under a virtual X server.
 bench_packages=(xvfb xauth libx11-dev)
 
+# The test command sets this to ON: what CI builds must build without a warning.
+korvel_werror=${korvel_werror:-OFF}
+
 korvel_build() {
     korvel_install "${build_packages[@]}" "$@"
-    cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEL_WERROR="$korvel_werror" >/dev/null
     cmake --build "$build" -j"$(nproc)"
 }

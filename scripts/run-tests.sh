@@ -4,6 +4,7 @@
 # the sanitizers (scripts/checks.sh).
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
+korvel_werror=ON
 korvel_build "${test_packages[@]}"
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
 korvel_fuzz_suite

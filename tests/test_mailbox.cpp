@@ -103,7 +103,7 @@ private slots:
     {
         QByteArray bytes = block(QByteArray(1, '\0'), 64);
         QStringList posted;
-        for (const QByteArray text : {QByteArray("one"), QByteArray("Два"), QByteArray(40, 't')}) {
+        for (const QByteArray &text : {QByteArray("one"), QByteArray("Два"), QByteArray(40, 't')}) {
             QVERIFY(appendToMailbox(bytes.data(), bytes.size(), text));
             posted << QString::fromUtf8(text);
             QCOMPARE(readMailbox(bytes.constData(), bytes.size()), posted);

@@ -559,7 +559,7 @@ private slots:
                                            {"JUNK", "{not json"},
                                            {"CYR", namedDocument("kind2")},
                                            {"served", namedDocument("persona")}};
-        for (const QString &name : {"A", "B", "JUNK", "CYR"}) {
+        for (const char *name : {"A", "B", "JUNK", "CYR"}) {
             QFile file(paths[name]);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(contents[name]);
