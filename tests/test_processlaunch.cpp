@@ -17,16 +17,21 @@
 
 namespace {
 
-// A program that writes each of its arguments followed by a 0 byte, its
-// session and its blocked signals, then marks the run done.
+// A program that writes its blocked signals, each of its arguments followed
+// by a 0 byte and its session, then marks the run done. The signal mask is
+// read with shell builtins before anything else: the shell blocks every
+// signal around each external command it starts and clears the mask after
+// the first one, so a mask read later says nothing about the one it got.
 bool writeRecorder(const QString &path, const QString &record)
 {
     const QByteArray out = QFile::encodeName(record);
     const QByteArray body = "#!/bin/sh\n"
                             "out='" + out + "'\n"
+                            "while read -r key value; do\n"
+                            "  case $key in SigBlk:) printf '%s\\n' \"$value\" > \"$out.blocked\" ;; esac\n"
+                            "done < /proc/$$/status\n"
                             "for a; do printf '%s\\0' \"$a\"; done > \"$out.args\"\n"
                             "cut -d' ' -f6 /proc/$$/stat > \"$out.session\"\n"
-                            "sed -n 's/^SigBlk:[[:space:]]*//p' /proc/$$/status > \"$out.blocked\"\n"
                             "touch \"$out.done\"\n";
     return writeFile(path, body) &&
            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
