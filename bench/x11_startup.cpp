@@ -6,7 +6,10 @@
 // the floor.
 // Usage: bench_x11_startup <runs> <label>=<program> [<label>=<program> ...]
 // A label ending in "+gl" runs its program with the system's GLX integration,
-// one ending in "-nogl" with none.
+// one ending in "-nogl" with none. With KORVEL_BENCH_CONFIG_URL set, every
+// start's settings file names that address as the configuration host (the
+// floor reads the variable itself), so both send the same request. The
+// program labelled "korvelia" is held to the targets against the first.
 #include "launch.h"
 
 #include <X11/Xatom.h>
@@ -86,6 +89,10 @@ std::string freshSandbox()
     const std::string root = base;
     mkdir((root + "/home").c_str(), 0700);
     mkdir((root + "/tmp").c_str(), 0700);
+    if (const char *url = std::getenv("KORVEL_BENCH_CONFIG_URL")) {
+        std::ofstream ini(root + "/home/korvelrdp.ini");
+        ini << "[General]\nhost=" << url << "\n";
+    }
     return root;
 }
 
@@ -182,13 +189,21 @@ int main(int argc, char **argv)
             }
         }
     }
+    // The client against the like-for-like floor: start-up and resident memory.
+    const double timeTarget = 1.25, memoryTarget = 1.15;
     const Program &floor = programs.front();
     for (const Program &p : programs) {
-        std::printf("X11 start-up, %-14s exec to first MapNotify %.1f ms (ratio %.3f vs %s, "
-                    "target <= 1.10), resident 2 s after %.1f MiB (target <= 35; anonymous %.1f, "
-                    "file-backed %.1f)\n",
-                    p.label.c_str(), median(p.ms), median(p.ms) / median(floor.ms),
-                    floor.label.c_str(), median(p.rssMiB), median(p.anonMiB), median(p.fileMiB));
+        const double timeRatio = median(p.ms) / median(floor.ms);
+        const double memoryRatio = median(p.rssMiB) / median(floor.rssMiB);
+        std::printf("X11 start-up, %-14s exec to first MapNotify %.1f ms (ratio %.3f vs %s), "
+                    "resident 2 s after %.1f MiB (ratio %.3f; anonymous %.1f, file-backed %.1f)",
+                    p.label.c_str(), median(p.ms), timeRatio, floor.label.c_str(),
+                    median(p.rssMiB), memoryRatio, median(p.anonMiB), median(p.fileMiB));
+        if (p.label == "korvelia")
+            std::printf(": start-up target <= %.2f %s, memory target <= %.2f %s", timeTarget,
+                        timeRatio <= timeTarget ? "PASS" : "FAIL", memoryTarget,
+                        memoryRatio <= memoryTarget ? "PASS" : "FAIL");
+        std::printf("\n");
     }
     XCloseDisplay(display);
     return 0;

@@ -1,11 +1,11 @@
 #include "groupswidget.h"
 
+#include "bundleimages.h"
 #include "clickablelabel.h"
 #include "urlopener.h"
 
 #include <QBoxLayout>
 #include <QDebug>
-#include <QPixmap>
 
 namespace {
 const int kindCount = 3;
@@ -75,7 +75,7 @@ void GroupsWidget::addHeaderRow(int group, const QString &title)
     auto *row = new QHBoxLayout;
     auto *icon = new QLabel;
     mWidgets.append(icon);
-    icon->setPixmap(QPixmap(QStringLiteral(":/img/icon.group.%1.png").arg(group + 1)));
+    setPixmapWhenShown(icon, QStringLiteral(":/img/icon.group.%1.png").arg(group + 1));
     icon->setFixedSize(30, 30);
     icon->setScaledContents(true);
     row->addWidget(icon);
@@ -96,7 +96,7 @@ void GroupsWidget::addLinkRow(const QString &title, const QString &url)
     auto *row = new QHBoxLayout;
     auto *tick = new QLabel;
     mWidgets.append(tick);
-    tick->setPixmap(QPixmap(QLatin1String(tickImage)));
+    setPixmapWhenShown(tick, QLatin1String(tickImage));
     tick->setFixedSize(10, 15);
     tick->setScaledContents(true);
     row->addWidget(tick);
@@ -124,7 +124,7 @@ void GroupsWidget::unhoverPrev()
         return;
     if (auto *tick = qobject_cast<QLabel *>(mHoveredLabel->buddy())) {
         qDebug() << "unhover prev 2";
-        tick->setPixmap(QPixmap(QLatin1String(tickImage)));
+        setPixmapWhenShown(tick, QLatin1String(tickImage));
     }
     mHoveredLabel = nullptr;
 }
@@ -145,7 +145,7 @@ void GroupsWidget::linkHover()
     mHoveredLabel = label;
     auto *tick = qobject_cast<QLabel *>(label->buddy());
     if (tick)
-        tick->setPixmap(QPixmap(QLatin1String(tickHoverImage)));
+        setPixmapWhenShown(tick, QLatin1String(tickHoverImage));
     else
         unhoverPrev();
 }

@@ -1,5 +1,6 @@
 #include "mainform.h"
 
+#include "bundleimages.h"
 #include "connectionfile.h"
 #include "globals.h"
 #include "lookhelpers.h"
@@ -29,6 +30,7 @@ MainForm::MainForm(int argc, char **argv, QWidget *parent)
       mManualsForm(new ManualsForm(this)), mDragPos(0, 0), mIniPath(settingsFilePath())
 {
     ui->setupUi(this);
+    deferStateLooks(this);
     setWindowTitle(QStringLiteral("Korvelia"));
     createTrayIcon();
     disableConfigControls();
@@ -168,8 +170,7 @@ void MainForm::resizeEvent(QResizeEvent *event)
 
 QIcon applicationIcon()
 {
-    // Naming the format spares the probe of every image plug-in at start-up.
-    static const QIcon icon(QPixmap(QStringLiteral(":/img/ICON.png"), "PNG"));
+    static const QIcon icon(bundlePixmap(QStringLiteral(":/img/ICON.png")));
     return icon;
 }
 

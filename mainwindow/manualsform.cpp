@@ -1,5 +1,6 @@
 #include "manualsform.h"
 
+#include "bundleimages.h"
 #include "groupswidget.h"
 #include "korvel_config.h"
 #include "lookhelpers.h"
@@ -17,6 +18,7 @@ ManualsForm::ManualsForm(MainForm *parent)
     : QDialog(parent, Qt::FramelessWindowHint), ui(new Ui_ManualsForm)
 {
     ui->setupUi(this);
+    deferStateLooks(this);
     showProviderContacts();
     mGroups = ui->scrollAreaWidgetContents;
     connectArrows();

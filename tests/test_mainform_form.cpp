@@ -32,6 +32,20 @@ template <typename T = QWidget> T *child(MainForm &window, const char *name)
 }
 
 
+// The mouse entering a widget: a hover look is put in on the first one.
+void enter(QWidget *widget)
+{
+    const QPoint at(1, 1);
+    QEnterEvent event(at, widget->mapTo(widget->window(), at), widget->mapToGlobal(at));
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+// The profile page shown, as a click on its tab shows it.
+void showProfilePage(MainForm &window)
+{
+    window.findChild<QStackedWidget *>(QStringLiteral("stackedWidget"))->setCurrentIndex(2);
+}
+
 const char connectSheet[] =
     "QPushButton { color: #ffffff; border-image: url(:/img/bt.connect.normal.png); }\n"
     "QPushButton:hover { color: #ef7f1a; border-image: url(:/img/bt.connect.hover.png); }";
@@ -332,8 +346,10 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, sheet);
         MainForm window(0, nullptr);
+        showProfilePage(window);
         auto *button = window.findChild<QPushButton *>(name);
         QCOMPARE(button->text(), text);
+        enter(button);
         QCOMPARE(button->styleSheet(), sheet);
         QCOMPARE(button->focusPolicy(), Qt::NoFocus);
         QVERIFY(!button->autoDefault());
@@ -451,6 +467,7 @@ private slots:
         auto *label = child<QLabel>(window, qPrintable(name));
         QVERIFY(label);
         QCOMPARE(label->text(), text);
+        enter(label);
         QCOMPARE(label->styleSheet(), sheet);
         const QPixmap shown = label->pixmap(Qt::ReturnByValue);
         if (pixmap.isEmpty()) {
@@ -483,6 +500,7 @@ private slots:
     void profileList()
     {
         MainForm window(0, nullptr);
+        showProfilePage(window);
         auto *area = child<QScrollArea>(window, "scrollArea");
         QCOMPARE(area->styleSheet(), listSheetLines.join(QLatin1Char('\n')));
         QCOMPARE(area->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);

@@ -109,6 +109,9 @@ private slots:
         QVERIFY(area->styleSheet().startsWith(
             QStringLiteral("QScrollBar:vertical {\n    border: 0px;\n    background:white;\n")));
         QVERIFY(area->styleSheet().contains(QStringLiteral("\n    height: px;\n")));
+        p.panel.show();
+        QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+        QCoreApplication::sendEvent(p.child("labUp"), &enter);
         QCOMPARE(p.child("labUp")->styleSheet(),
                  QStringLiteral("QLabel { image: url(:img/scroll.up.normal.png) }\n"
                                 "QLabel:hover { image: url(:img/scroll.up.hover.png) }"));
@@ -237,6 +240,7 @@ private slots:
         p.panel.addGroup(0, QStringLiteral("Ещё"), {"Справка"}, {"https://c.example/"});
         p.panel.addGroup(0, QStringLiteral("Третья"), {"Почта"}, {"mailto:x@korvelia.example"});
         p.panel.reCreate();
+        p.panel.show();
 
         const QList<QLabel *> labels = p.groups()->findChildren<QLabel *>();
         // Per group: icon, title; per link: tick, link.
@@ -301,6 +305,7 @@ private slots:
         Panel p;
         p.feed(0, 1, 2);
         p.panel.reCreate();
+        p.panel.show();
         const QList<ClickableLabel *> links = p.links();
         auto *first = links[0];
         auto *second = links[1];

@@ -1,12 +1,16 @@
-// Screenshots of the main window's pages and of the open side panel, taken
-// from the screen as the user sees them (run under an X server, for example
-// xvfb-run, with QT_FONT_DPI for the DPI): korvel_screenshot <folder>
+// Screenshots of the main window's pages, of its controls under the mouse and
+// of the open side panel, taken from the screen as the user sees them (run
+// under an X server, for example xvfb-run, with QT_FONT_DPI for the DPI):
+// korvel_screenshot <folder> [<configuration file>]
+// With a configuration file the window starts on it, without a download, so
+// that two runs show the same controls enabled.
 #include "initresources.h"
 #include "mainform.h"
 #include "manualsform.h"
 #include "tabswidget.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QScreen>
 #include <QTimer>
@@ -28,6 +32,22 @@ bool shoot(const QRect &area, const QString &path)
                                                                       area.width(), area.height());
     const bool saved = shot.save(path, "PNG");
     std::printf("%s %s\n", saved ? "saved" : "FAILED", qPrintable(path));
+    return saved;
+}
+
+// The screen with the mouse resting on the named child, at its centre unless
+// a point of its own is given.
+bool shootHovered(QWidget *window, const char *child, const QRect &area, const QString &path,
+                  QPoint at = QPoint(-1, -1))
+{
+    auto *widget = window->findChild<QWidget *>(QLatin1String(child));
+    if (!widget) {
+        std::printf("FAILED no %s\n", child);
+        return false;
+    }
+    QCursor::setPos(widget->mapToGlobal(at.x() < 0 ? widget->rect().center() : at));
+    const bool saved = shoot(area, path);
+    QCursor::setPos(0, 0);
     return saved;
 }
 
@@ -59,8 +79,12 @@ int main(int argc, char **argv)
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     QDir().mkpath(folder);
 
-    MainForm window(0, nullptr);
+    QByteArray config = argc > 2 ? QByteArray(argv[2]) : QByteArray();
+    char program[] = "korvel_screenshot", option[] = "--config";
+    char *arguments[] = {program, option, config.data(), nullptr};
+    MainForm window(config.isEmpty() ? 0 : 3, config.isEmpty() ? nullptr : arguments);
     window.move(40, 40);
+    QCursor::setPos(0, 0);
     auto *tabs = window.findChild<TabsWidget *>();
     auto *pages = window.findChild<QWidget *>(QStringLiteral("stackedWidget"));
     bool ok = true;
@@ -71,12 +95,34 @@ int main(int argc, char **argv)
         ok &= shoot(window.frameGeometry(), QStringLiteral("%1/page%2.png").arg(folder).arg(page));
     }
 
+    const char *const hovered[] = {"labMinimize", "labClose", "labRightButton", "btConnect",
+                                   "labCheck"};
+    tabs->setCurrentIndex(0);
+    pages->setProperty("currentIndex", 0);
+    for (const char *child : hovered)
+        ok &= shootHovered(&window, child, window.frameGeometry(),
+                           QStringLiteral("%1/hover.%2.png").arg(folder, QLatin1String(child)));
+    tabs->setCurrentIndex(2);
+    pages->setProperty("currentIndex", 2);
+    ok &= shootHovered(&window, "niceList", window.frameGeometry(),
+                       QStringLiteral("%1/hover.niceList.png").arg(folder), QPoint(60, 12));
+    tabs->setCurrentIndex(1);
+    pages->setProperty("currentIndex", 1);
+    ok &= shootHovered(&window, "btConnect_2", window.frameGeometry(),
+                       QStringLiteral("%1/hover.btConnect_2.png").arg(folder));
+
     tabs->setCurrentIndex(0);
     pages->setProperty("currentIndex", 0);
     auto *panel = window.findChild<ManualsForm *>();
     feedPanel(panel);
-    panel->show();
+    QMetaObject::invokeMethod(&window, "on_labRightButton_clicked");
     ok &= shoot(window.frameGeometry().united(panel->frameGeometry()),
                 QStringLiteral("%1/panel.png").arg(folder));
+    for (const char *child : {"labUp", "labDown", "labSite"})
+        ok &= shootHovered(panel, child, window.frameGeometry().united(panel->frameGeometry()),
+                           QStringLiteral("%1/panel.hover.%2.png").arg(folder, QLatin1String(child)));
+    ok &= shootHovered(&window, "labRightButton",
+                       window.frameGeometry().united(panel->frameGeometry()),
+                       QStringLiteral("%1/panel.hover.labRightButton.png").arg(folder));
     return ok ? 0 : 1;
 }

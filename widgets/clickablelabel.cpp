@@ -1,5 +1,7 @@
 #include "clickablelabel.h"
 
+#include "bundleimages.h"
+
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyle>
@@ -39,6 +41,7 @@ ClickableLabelAnimated::ClickableLabelAnimated(QWidget *parent) : ClickableLabel
 
 void ClickableLabelAnimated::playHoveredAnim(int duration)
 {
+    useHoverLook(this);
     mHovered = true;
     mTicksLeft = duration;
     if (!mTimer) {

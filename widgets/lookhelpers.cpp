@@ -1,5 +1,6 @@
 #include "lookhelpers.h"
 
+#include "bundleimages.h"
 #include "screendpi.h"
 
 #include <QColor>
@@ -88,6 +89,6 @@ void scaleFonts(QWidget *widget)
 
 QPixmap checkBoxPicture(bool checked)
 {
-    return QPixmap(checked ? QStringLiteral(":/img/ch.checked.png")
-                           : QStringLiteral(":/img/ch.unchecked.png"));
+    return bundlePixmap(checked ? QStringLiteral(":/img/ch.checked.png")
+                                : QStringLiteral(":/img/ch.unchecked.png"));
 }

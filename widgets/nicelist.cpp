@@ -1,5 +1,6 @@
 #include "nicelist.h"
 
+#include "bundleimages.h"
 #include "clickablelabel.h"
 #include "globals.h"
 #include "nicelistitem.h"
@@ -41,7 +42,7 @@ ClickableLabel *NiceList::newActionIcon(const QString &image, const char *slot)
 {
     auto *icon = new ClickableLabel(this);
     icon->setFixedSize(L, L);
-    icon->setPixmap(QPixmap(image));
+    icon->setPixmap(bundlePixmap(image));
     icon->setScaledContents(true);
     icon->hide();
     icon->raise();

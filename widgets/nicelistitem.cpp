@@ -1,5 +1,6 @@
 #include "nicelistitem.h"
 
+#include "bundleimages.h"
 #include "globals.h"
 
 #include <QDebug>
@@ -7,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
-#include <QPixmapCache>
 
 namespace {
 constexpr int L = UiMetrics::listRowHeight;
@@ -30,17 +30,6 @@ bool shorten(QString &caption, const QFontMetrics &metrics, int margin, int widt
     return dropped;
 }
 
-// The row icons, decoded once and shared by every row: a path looked up in the
-// pixmap cache directly, without the file check QPixmap(path) makes per call.
-QPixmap rowIcon(const QString &path)
-{
-    QPixmap pixmap;
-    if (!QPixmapCache::find(path, &pixmap)) {
-        pixmap = QPixmap(path);
-        QPixmapCache::insert(path, pixmap);
-    }
-    return pixmap;
-}
 } // namespace
 
 NiceListItem::NiceListItem(const QStringList &info, QWidget *parent)
@@ -74,7 +63,7 @@ void NiceListItem::setInfo(const QStringList &info)
         icon = ":/img/icon.srv.png";
     else
         icon = ":/img/icon.conntype.png";
-    mIconLabel->setPixmap(rowIcon(icon));
+    setPixmapWhenShown(mIconLabel, icon);
 }
 
 void NiceListItem::updateText(bool hovered)

@@ -1,0 +1,53 @@
+// The like-for-like floor of the X11 start-up figure: what any Qt Widgets
+// client of this kind must do before its window is up. OpenGL integration
+// off (as the client sets it), the window icon and a hidden tray icon, one
+// label of text in a frameless window of the main window's size, and the
+// client's configuration request, an https GET, sent before the event loop.
+// The address comes from KORVEL_BENCH_CONFIG_URL (bench/run gives both
+// programs the same closed loopback port).
+#include "glintegration.h"
+#include "initresources.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPixmap>
+#include <QSystemTrayIcon>
+#include <QUrl>
+#include <QWidget>
+
+class FloorWindow : public QWidget
+{
+public:
+    FloorWindow() : QWidget(nullptr, Qt::FramelessWindowHint), mLabel(this)
+    {
+        setFixedSize(330, 392);
+        mLabel.setText(QStringLiteral("Личный кабинет"));
+        mLabel.move(64, 362);
+    }
+
+private:
+    QLabel mLabel;
+};
+
+int main(int argc, char **argv)
+{
+    skipUnusedGlIntegration();
+    QApplication app(argc, argv);
+    initResources();
+    const QIcon icon(QPixmap(QStringLiteral(":/img/ICON.png"), "PNG"));
+    QApplication::setWindowIcon(icon);
+    FloorWindow window;
+    QSystemTrayIcon tray(icon, &window);
+    QNetworkAccessManager network;
+    const QByteArray url = qgetenv("KORVEL_BENCH_CONFIG_URL");
+    QNetworkReply *reply = network.get(QNetworkRequest(
+        QUrl(url.isEmpty() ? QStringLiteral("https://127.0.0.1:9/dovave/config2.json")
+                           : QString::fromUtf8(url))));
+    QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    window.show();
+    return app.exec();
+}

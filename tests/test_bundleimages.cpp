@@ -1,0 +1,235 @@
+// Which bundle images the program decodes, counted where every decode ends: in
+// libpng. This executable defines png_read_info and png_read_image itself, so
+// Qt's PNG reader calls these, which note the picture and call the library.
+// A decoded picture is known by a hash of its pixel rows.
+#include "bundleimages.h"
+#include "clickablelabel.h"
+#include "initresources.h"
+#include "mainform.h"
+
+#include <QDir>
+#include <QHash>
+#include <QImage>
+#include <QPixmapCache>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QTcpServer>
+#include <QtTest>
+#include <dlfcn.h>
+#include <png.h>
+
+namespace {
+
+png_uint_32 lastHeight = 0;
+size_t lastRowBytes = 0;
+QList<quint64> decodedHashes;
+
+} // namespace
+
+extern "C" void png_read_info(png_structrp png, png_inforp info)
+{
+    using Real = void (*)(png_structrp, png_inforp);
+    static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "png_read_info"));
+    real(png, info);
+    lastHeight = png_get_image_height(png, info);
+}
+
+extern "C" void png_read_update_info(png_structrp png, png_inforp info)
+{
+    using Real = void (*)(png_structrp, png_inforp);
+    static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "png_read_update_info"));
+    real(png, info);
+    lastRowBytes = png_get_rowbytes(png, info);
+}
+
+extern "C" void png_read_image(png_structrp png, png_bytepp rows)
+{
+    using Real = void (*)(png_structrp, png_bytepp);
+    static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "png_read_image"));
+    real(png, rows);
+    quint64 hash = 1469598103934665603ULL;
+    for (png_uint_32 y = 0; y < lastHeight; ++y) {
+        for (size_t x = 0; x < lastRowBytes; ++x)
+            hash = (hash ^ rows[y][x]) * 1099511628211ULL;
+    }
+    decodedHashes << hash;
+}
+
+namespace {
+
+QHash<quint64, QString> namesByHash;
+
+// The names of the pictures decoded since the last call, in order.
+QStringList takeDecoded()
+{
+    QStringList names;
+    for (quint64 hash : qAsConst(decodedHashes))
+        names << namesByHash.value(hash, QStringLiteral("?"));
+    decodedHashes.clear();
+    return names;
+}
+
+QStringList sorted(QStringList names)
+{
+    names.sort();
+    return names;
+}
+
+// What the window shows on every page: header, banner, side-panel button,
+// personal-account row (the window icon is made once, before any window).
+const QStringList everyPage = {"BorderButton.png", "Cabinet.png", "Logo.png",
+                               "Planet.png", "icon.close.normal.png",
+                               "icon.minimize.normal.png"};
+// The profile list's action icons are made with the list.
+const QStringList listIcons = {"icon.delete.png", "icon.edit.png"};
+// The rows and fields of the login pages: the form sets their pictures,
+// whichever page is shown first.
+const QStringList loginPage = {"bg.input.png",      "bt.connect.normal.png", "ch.unchecked.png",
+                               "icon.connect.png",  "icon.conntype.png",     "icon.login.png",
+                               "icon.password.png", "icon.srv.png"};
+// The profile list's background, its buttons in both states and the
+// new-profile row's icon.
+const QStringList profilePage = {"1cweb.listbox.png", "dbbutton.INACTIVE.png",
+                                 "dbbutton.NORMAL.png", "icon.add.png"};
+
+} // namespace
+
+class TestBundleImages : public QObject
+{
+    Q_OBJECT
+
+    QTcpServer mSilentServer;
+
+private slots:
+    void initTestCase()
+    {
+        initResources();
+        QApplication::setWindowIcon(applicationIcon());
+        const QDir images(QStringLiteral(":/img"));
+        for (const QString &name : images.entryList({QStringLiteral("*.png")})) {
+            decodedHashes.clear();
+            QVERIFY(!QImage(images.filePath(name)).isNull());
+            QCOMPARE(decodedHashes.size(), 1);
+            QVERIFY2(!namesByHash.contains(decodedHashes.first()), qPrintable(name));
+            namesByHash.insert(decodedHashes.first(), name);
+        }
+        QCOMPARE(namesByHash.size(), 42);
+        // The configuration request goes to a server that never answers, so
+        // the download cannot end (and blink the side-panel button) meanwhile.
+        QVERIFY(mSilentServer.listen(QHostAddress::LocalHost));
+        decodedHashes.clear();
+    }
+
+    void init()
+    {
+        QFile::remove(QDir::homePath() + QStringLiteral("/korvelrdp.ini"));
+        QPixmapCache::clear();
+    }
+
+    // Showing the window decodes the pictures of the page shown, each once.
+    void startPage_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("1C") << 0 << everyPage + listIcons + loginPage;
+        QTest::newRow("server") << 1 << everyPage + listIcons + loginPage;
+        QTest::newRow("profiles") << 2 << everyPage + listIcons + loginPage + profilePage;
+    }
+
+    void startPage()
+    {
+        QFETCH(int, tab);
+        QFETCH(QStringList, expected);
+        {
+            QSettings settings(QDir::homePath() + QStringLiteral("/korvelrdp.ini"),
+                               QSettings::IniFormat);
+            settings.setValue(QStringLiteral("tabIndex"), tab);
+            settings.setValue(QStringLiteral("host"),
+                              QStringLiteral("http://127.0.0.1:%1/").arg(mSilentServer.serverPort()));
+        }
+        MainForm window(0, nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QStringList decoded = takeDecoded();
+        QCOMPARE(sorted(decoded), sorted(expected));
+    }
+
+    // A state's picture comes with its first use, and only once.
+    void firstUse_data()
+    {
+        QTest::addColumn<QString>("widget");
+        QTest::addColumn<QStringList>("expected");
+        // An "image" rule's picture is read again with the new style sheet.
+        QTest::newRow("minimize") << "labMinimize"
+                                  << QStringList{"icon.minimize.normal.png", "icon.minimize.hover.png"};
+        QTest::newRow("close") << "labClose"
+                               << QStringList{"icon.close.normal.png", "icon.close.hover.png"};
+        QTest::newRow("side-panel button")
+            << "labRightButton" << QStringList{"BorderButton.png", "BorderButton.hovered.png"};
+        QTest::newRow("connect") << "btConnect" << QStringList{"bt.connect.hover.png"};
+    }
+
+    void firstUse()
+    {
+        QFETCH(QString, widget);
+        QFETCH(QStringList, expected);
+        MainForm window(0, nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        takeDecoded();
+        QWidget *target = window.findChild<QWidget *>(widget);
+        QVERIFY(target);
+        for (int i = 0; i < 2; ++i) {
+            QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+            QCoreApplication::sendEvent(target, &enter);
+            target->repaint();
+        }
+        QCOMPARE(takeDecoded(), expected);
+    }
+
+    // A blink of the side-panel button uses its hover look without the mouse.
+    void blinkUsesHoverLook()
+    {
+        MainForm window(0, nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        takeDecoded();
+        auto *button = window.findChild<ClickableLabelAnimated *>(QStringLiteral("labRightButton"));
+        QVERIFY(button);
+        button->playHoveredAnim(1);
+        button->repaint();
+        QCOMPARE(takeDecoded(), (QStringList{"BorderButton.png", "BorderButton.hovered.png"}));
+        QCOMPARE(button->styleSheet(),
+                 QStringLiteral("QLabel { image: url(:/img/BorderButton.png) }\n"
+                                "QLabel:hover {  image: url(:/img/BorderButton.hovered.png)  }\n"));
+    }
+
+    // The profile page's pictures come when the page is first shown.
+    void profilePageWhenShown()
+    {
+        MainForm window(0, nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        takeDecoded();
+        auto *pages = window.findChild<QStackedWidget *>(QStringLiteral("stackedWidget"));
+        pages->setCurrentIndex(2);
+        pages->repaint();
+        QCOMPARE(sorted(takeDecoded()), sorted(profilePage));
+        pages->setCurrentIndex(0);
+        pages->setCurrentIndex(2);
+        pages->repaint();
+        QCOMPARE(takeDecoded(), QStringList());
+    }
+
+    // Through the one cache a picture is decoded once however often it is asked for.
+    void cacheDecodesOnce()
+    {
+        const int before = bundleDecodeCount();
+        const QPixmap first = bundlePixmap(QStringLiteral(":/img/icon.earth.png"));
+        const QPixmap second = bundlePixmap(QStringLiteral(":/img/icon.earth.png"));
+        QCOMPARE(takeDecoded(), QStringList{"icon.earth.png"});
+        QCOMPARE(bundleDecodeCount(), before + 1);
+        QCOMPARE(first.cacheKey(), second.cacheKey());
+        QCOMPARE(first.toImage(), QImage(QStringLiteral(":/img/icon.earth.png"))
+                                      .convertToFormat(first.toImage().format()));
+    }
+};
+
+QTEST_MAIN(TestBundleImages)
+#include "test_bundleimages.moc"
