@@ -23,7 +23,20 @@
 
 namespace {
 const char wakeUpMessage[] = "KORVELIA.another.instance";
+bool (*trayAvailabilityForTests)() = nullptr;
 } // namespace
+
+bool trayAvailable()
+{
+    if (trayAvailabilityForTests)
+        return trayAvailabilityForTests();
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void setTrayAvailabilityForTests(bool (*available)())
+{
+    trayAvailabilityForTests = available;
+}
 
 MainForm::MainForm(int argc, char **argv, QWidget *parent)
     : QWidget(parent, Qt::FramelessWindowHint), ui(new Ui_MainForm),
@@ -189,6 +202,18 @@ void MainForm::createTrayIcon()
     mTrayIcon->setIcon(applicationIcon());
     connect(mTrayIcon, SIGNAL(activated(QSystemTrayIcon::ActivationReason)), this,
             SLOT(on_trayActivated(QSystemTrayIcon::ActivationReason)));
+}
+
+void MainForm::stepAsideForSession()
+{
+    // Without a tray a hidden window and its icon could not be seen: only a
+    // second start would bring the window back.
+    if (!trayAvailable()) {
+        showMinimized();
+        return;
+    }
+    mTrayIcon->setVisible(true);
+    hide();
 }
 
 void MainForm::on_trayActivated(QSystemTrayIcon::ActivationReason reason)

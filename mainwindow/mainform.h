@@ -27,6 +27,11 @@ QPoint centredOnDefaultScreen(const QSize &size);
 // ":/img/ICON.png", loaded once for the window and the tray icon.
 QIcon applicationIcon();
 
+// Whether the desktop shows tray icons: QSystemTrayIcon::isSystemTrayAvailable()
+// unless a test put its own answer in place (nullptr puts the system's back).
+bool trayAvailable();
+void setTrayAvailabilityForTests(bool (*available)());
+
 // The program's one main window: frameless, fixed size, hidden behind a tray
 // icon while a Remote Desktop session it started runs.
 class MainForm : public QWidget
@@ -127,6 +132,9 @@ private:
     static constexpr int linksChangedBlinkTicks = 7;
 
     void createTrayIcon();
+    // After a start of the client: hidden behind the tray icon, or minimised
+    // where the desktop has no tray, so that the window can be found again.
+    void stepAsideForSession();
     // Border path, window mask and the side panel's outline, for the fixed size.
     void updateWindowShape();
     // Fills the profile list, mSelected, both login pages and both remember

@@ -52,10 +52,9 @@ void MainForm::on_btConnect_clicked()
     }
     if (!started)
         return;
-    mTrayIcon->setVisible(true);
     if (mPanelShown)
         on_labRightButton_clicked();
-    hide();
+    stepAsideForSession();
 }
 
 bool MainForm::connectFrom1CPage()

@@ -68,15 +68,20 @@ void MainForm::on_btExport_clicked()
         this, tr("Выберете файл, в который будут экспортированы профили"));
     if (name.isEmpty())
         return;
-    const QByteArray fileBytes = profileFileBytes(ui->niceList->exportData());
+    const QByteArray bytes = profileFileBytes(ui->niceList->exportData());
     // The passwords are protected only by the envelope: the file is the
-    // owner's alone, and a failed write leaves the old file whole.
+    // owner's alone, and a failed write leaves the old file whole. A folder
+    // that takes no new file still lets an existing one be written in place.
     QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly))
+    file.setDirectWriteFallback(true);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qDebug() << name << "export failed:" << file.errorString();
         return;
+    }
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(fileBytes);
-    file.commit();
+    file.write(bytes);
+    if (!file.commit())
+        qDebug() << name << "export failed:" << file.errorString();
 }
 
 void MainForm::on_niceList_onNewProfile()

@@ -61,11 +61,14 @@ void MainForm::loadSettings(QSettings *settings)
     mSelected = store.selected;
     if (store.seeded)
         saveProfiles(settings);
-    // Merged duplicates and rejected short records leave fewer rows than
-    // stored profiles: a selection must be a row as well.
-    mSelected = checkedSelections(mSelected, store.profiles, ui->niceList->itemCount());
+    // A page is filled from the stored record its selection names, a
+    // complete one of the stored list, as it was before merging.
+    mSelected = checkedSelections(mSelected, store.profiles, store.profiles.size());
     load1cPage(settings, store.profiles);
     loadServerPage(settings, store.profiles);
+    // From now on a selection is a row: merged duplicates and rejected short
+    // records leave fewer rows than stored profiles.
+    mSelected = checkedSelections(mSelected, store.profiles, ui->niceList->itemCount());
 }
 
 void MainForm::load1cPage(QSettings *settings, const QList<QStringList> &profiles)

@@ -93,10 +93,19 @@ void ManualsForm::connTypeChanged(int index)
 
 void ManualsForm::scaleNewRows()
 {
-    // Every call multiplies again, so rows that were scaled stay as they are.
+    // Every scaling multiplies again: rows that were scaled, and the list
+    // itself (scaled with the panel), stay as they are.
     if (!mRowsUnscaled)
         return;
-    scaleFonts(mGroups);
+    static const char scaledMark[] = "korvelFontScaled";
+    QList<QWidget *> rows;
+    for (QWidget *row : mGroups->findChildren<QWidget *>()) {
+        if (row->property(scaledMark).toBool())
+            continue;
+        row->setProperty(scaledMark, true);
+        rows << row;
+    }
+    scaleWidgetFonts(rows);
     mRowsUnscaled = false;
 }
 

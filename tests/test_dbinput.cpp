@@ -426,16 +426,20 @@ private slots:
         QTest::newRow("tariff not a number")
             << ConnInfo{"A", "0", "abc", "h", "u", "p"} << R"("A" "0" "0" "h" "u" "p")"
             << "СТАНДАРТ" << true << false;
-        // Out of the list: the first caption, the stored value kept.
+        // Out of the list: the caption the main window shows (every tariff but
+        // 0 is the desktop one), the stored value kept.
         QTest::newRow("tariff 7") << ConnInfo{"A", "0", "7", "h", "u", "p"}
                                   << R"("A" "0" "7" "h" "u" "p")"
-                                  << "СТАНДАРТ" << true << false;
+                                  << "КОМФОРТ" << true << false;
         QTest::newRow("tariff -1")
             << ConnInfo{"A", "0", "-1", "h", "u", "p"} << R"("A" "0" "-1" "h" "u" "p")"
-            << "СТАНДАРТ" << true << false;
+            << "КОМФОРТ" << true << false;
         QTest::newRow("tariff 2") << ConnInfo{"A", "0", "2", "h", "u", "p"}
                                   << R"("A" "0" "2" "h" "u" "p")"
-                                  << "СТАНДАРТ" << true << false;
+                                  << "КОМФОРТ" << true << false;
+        QTest::newRow("empty tariff") << ConnInfo{"A", "0", "", "h", "u", "p"}
+                                      << R"("A" "0" "0" "h" "u" "p")"
+                                      << "СТАНДАРТ" << true << false;
         // Short records: the missing entries read as null.
         QTest::newRow("four entries") << ConnInfo{"A", "0", "1", "h"} << R"("A" "0" "1" "h" "" "")"
                                       << "КОМФОРТ" << true << false;

@@ -23,6 +23,9 @@ using namespace mainformtest;
 
 namespace {
 
+// Where the window goes after a start: the tray as a test stands in for it.
+enum TrayCase { TrayShown, TrayMissing, TrayOfThePlatform };
+
 const QString typedPassword = QStringLiteral("Tr0ub4dor&3-секрет");
 
 const QByteArray appTemplate = "remoteapplicationmode:i:1\r\nalternate shell:s:||1c\r\n";
@@ -297,22 +300,57 @@ private slots:
         QCOMPARE(unprotectedPassword(hex), typedPassword);
     }
 
-    void successHidesTheWindow()
+    // With a tray the window hides behind its icon; without one (the
+    // offscreen platform has none) it is minimised and the icon stays hidden.
+    void successStepsAside_data()
     {
+        QTest::addColumn<int>("tray");
+        QTest::newRow("tray") << int(TrayShown);
+        QTest::newRow("no tray") << int(TrayMissing);
+        QTest::newRow("the platform's answer") << int(TrayOfThePlatform);
+    }
+
+    void successStepsAside()
+    {
+        QFETCH(int, tray);
+        if (tray == TrayOfThePlatform && QSystemTrayIcon::isSystemTrayAvailable())
+            QSKIP("this platform shows tray icons: the rows with a tray stand-in cover it");
+        struct TrayGuard
+        {
+            explicit TrayGuard(int tray)
+            {
+                if (tray == TrayShown)
+                    setTrayAvailabilityForTests([] { return true; });
+                else if (tray == TrayMissing)
+                    setTrayAvailabilityForTests([] { return false; });
+            }
+            ~TrayGuard() { setTrayAvailabilityForTests(nullptr); }
+        } guard(tray);
+        const bool behindTray = tray == TrayShown;
+
         MainForm *window = makeWindow();
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        auto *tray = window->findChild<QSystemTrayIcon *>();
+        auto *icon = window->findChild<QSystemTrayIcon *>();
         ManualsForm *panel = window->findChild<ManualsForm *>();
         QTest::mousePress(child<QWidget>(window, "labRightButton"), Qt::LeftButton);
         QVERIFY(panel->isVisible());
-        QVERIFY(!tray->isVisible());
+        QVERIFY(!icon->isVisible());
         showPage(window, 1);
         fill(window, 1, "h", "u", "p");
         clickConnect(window, 1);
-        QVERIFY(tray->isVisible());
+        QCOMPARE(icon->isVisible(), behindTray);
         QVERIFY(!panel->isVisible());
-        QVERIFY(!window->isVisible());
+        QCOMPARE(window->isVisible(), !behindTray);
+        if (!behindTray)
+            QTRY_VERIFY_WITH_TIMEOUT(window->isMinimized(), 10000);
         QVERIFY(startedFile().ok);
+
+        // A second start brings the window back in either case.
+        QTest::ignoreMessage(QtDebugMsg, R"(("KORVELIA.another.instance"))");
+        window->ReceiveMessageFromOtherInstance({QStringLiteral("KORVELIA.another.instance")});
+        QVERIFY(window->isVisible());
+        QVERIFY(!window->isMinimized());
+        QVERIFY(!icon->isVisible());
     }
 
     void rememberWithTheClientFailing_data()

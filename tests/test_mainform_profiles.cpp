@@ -9,6 +9,7 @@
 #include "initresources.h"
 #include "mainformfixture.h"
 #include "nicelist.h"
+#include "permissionbits.h"
 #include "profilefile.h"
 #include "tabswidget.h"
 
@@ -419,6 +420,57 @@ private slots:
         QCOMPARE(readAll(iniPath()), settings);
         QCOMPARE(QDir(mDir.path()).entryList(QStringList{"shared-export*"}, QDir::Files),
                  QStringList{"shared-export"});
+    }
+
+    // A folder that takes no new file: an existing file that may be written
+    // is written in place; one that may not stays as it was, with a debug line.
+    void exportIntoReadOnlyFolder_data()
+    {
+        QTest::addColumn<bool>("writable");
+        QTest::newRow("writable file") << true;
+        QTest::newRow("read-only file") << false;
+    }
+
+    void exportIntoReadOnlyFolder()
+    {
+        QFETCH(bool, writable);
+        const QList<ConnInfo> profiles = numberedProfiles(3);
+        makeWindow(profiles, {0, 1});
+        const QString folder = mDir.filePath(QStringLiteral("read-only-%1").arg(writable));
+        QVERIFY(QDir().mkpath(folder));
+        const QString target = folder + QStringLiteral("/profiles");
+        const QByteArray old(300, 'x');
+        QVERIFY(writeFile(target, old));
+        QVERIFY(QFile::setPermissions(target, writable ? QFile::ReadOwner | QFile::WriteOwner
+                                                       : QFile::ReadOwner));
+        const QByteArray folderName = QFile::encodeName(folder);
+        QCOMPARE(chmod(folderName.constData(), 0555), 0);
+        struct FolderBack
+        {
+            QByteArray name;
+            ~FolderBack() { chmod(name.constData(), 0755); }
+        } folderBack{folderName};
+        MessageRecorder recorder;
+        {
+            PermissionBitsBind bind;
+            QVERIFY2(bind.ok(), "permission bits cannot be made to bind");
+            FileDialog::setNextFileNameForTests(target);
+            QTest::mouseClick(child<QPushButton>(mWindow.get(), "btExport"), Qt::LeftButton);
+        }
+        const QString failed = QStringLiteral("\"%1\" export failed:").arg(target);
+        const QStringList failures =
+            MessageRecorder::messages().filter(QRegularExpression(
+                QStringLiteral("^") + QRegularExpression::escape(failed)));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"profiles"});
+        if (writable) {
+            QList<ConnInfo> read;
+            QVERIFY(readProfileFile(readAll(target), read));
+            QCOMPARE(read, profiles);
+            QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
+        } else {
+            QCOMPARE(readAll(target), old);
+            QCOMPARE(failures.size(), 1);
+        }
     }
 
     void cancelledDialogsChangeNothing()

@@ -206,12 +206,19 @@ private slots:
             << three << QVector<int>{0, 2, 9} << 3 << QVector<int>{0, 2, 9}
             << both(page1c("h1", "u1", "p1", "СТАНДАРТ"), pageSrv("h3", "u3", "p3"));
         QTest::newRow("none") << three << QVector<int>() << 3 << QVector<int>{-1, -1} << emptyPages;
-        // The third profile merges into the first row: index 2 is no row.
+        // The third profile merges into the first row: index 2 is no row, but
+        // the stored record it names still fills the page.
         QList<ConnInfo> duplicate = three;
         duplicate[2] = profile(emptyString, "0", "1", "h1", "u1", "new");
         QTest::newRow("duplicate selected")
             << duplicate << QVector<int>{2, 1} << 2 << QVector<int>{-1, 1}
-            << both(none1c, pageSrv("h2", "u2", "p2"));
+            << both(page1c("h1", "u1", "new", "КОМФОРТ"), pageSrv("h2", "u2", "p2"));
+        // A record after the merged one: its stored index lies past the rows.
+        QList<ConnInfo> afterDuplicate = duplicate;
+        afterDuplicate << profile("four", "1", QString(), "h4", "u4", "p4");
+        QTest::newRow("selected after a duplicate")
+            << afterDuplicate << QVector<int>{0, 3} << 3 << QVector<int>{0, -1}
+            << both(page1c("h1", "u1", "p1", "СТАНДАРТ"), pageSrv("h4", "u4", "p4"));
         QTest::newRow("duplicate, earlier selected")
             << duplicate << QVector<int>{0, 1} << 2 << QVector<int>{0, 1}
             << both(page1c("h1", "u1", "p1", "СТАНДАРТ"), pageSrv("h2", "u2", "p2"));

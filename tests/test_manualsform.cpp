@@ -419,6 +419,50 @@ private slots:
         QCOMPARE(p.child("labSite")->font().pointSize(), 7);
     }
 
+    // At 120 DPI: the list's own font stays at its 10 points whatever the
+    // number of rebuilds, and every row built is scaled once: links 8 to 6,
+    // group titles 10 to 8, the labels of the pictures 12 to 10.
+    void rebuildsScaleOnlyNewRows()
+    {
+        Panel p;
+        QCOMPARE(p.groups()->font().pointSize(), 10);
+        const auto checkRows = [&p](const char *when) {
+            QCOMPARE(p.groups()->font().pointSize(), 10);
+            const QList<QLabel *> labels = p.groups()->findChildren<QLabel *>();
+            QVERIFY2(!labels.isEmpty(), when);
+            for (QLabel *label : labels) {
+                const int points = qobject_cast<ClickableLabel *>(label) ? 6
+                                   : label->text().isEmpty()             ? 10
+                                                                         : 8;
+                QVERIFY2(label->font().pointSize() == points,
+                         qPrintable(QStringLiteral("%1: \"%2\" has %3 points")
+                                        .arg(QLatin1String(when), label->text())
+                                        .arg(label->font().pointSize())));
+            }
+        };
+        p.feed(0, 2, 2);
+        p.feed(1, 1, 3);
+        p.panel.reCreate();
+        p.panel.connTypeChanged(0);
+        checkRows("first build");
+        for (int round = 0; round < 3; ++round) {
+            p.panel.connTypeChanged(1);
+            checkRows("other kind");
+            p.panel.connTypeChanged(0);
+            checkRows("back");
+            // A configuration read again: cleared, fed, rebuilt.
+            p.panel.clearGroups();
+            p.feed(0, 1, 2);
+            p.panel.reCreate();
+            p.panel.connTypeChanged(0);
+            checkRows("configuration again");
+        }
+        // Rows built onto those already there: only the new ones are scaled.
+        p.panel.reCreate();
+        p.panel.connTypeChanged(0);
+        checkRows("built on top");
+    }
+
     void mainWindowsPanel()
     {
         MainForm window(0, nullptr);

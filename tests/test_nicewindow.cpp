@@ -229,6 +229,77 @@ private slots:
         QVERIFY(second);
         QCOMPARE(second->blurRadius(), 9.0);
     }
+
+    // Two small widgets beside a shadowed field repainting in the same frames,
+    // as the blinking side-panel button and a text cursor do: the window's
+    // pixels around the field stay as they were, instead of the shadow
+    // blending onto itself outside the two repainted spots.
+    void shadowKeepsItsPixelsOverPartialRepaints_data()
+    {
+        QTest::addColumn<QRect>("first");
+        QTest::addColumn<QRect>("second");
+        QTest::newRow("right and lower left") << QRect(124, 10, 20, 60) << QRect(8, 54, 10, 10);
+        QTest::newRow("right and below") << QRect(124, 10, 20, 60) << QRect(60, 56, 8, 8);
+        QTest::newRow("right only") << QRect(124, 10, 20, 60) << QRect();
+    }
+
+    void shadowKeepsItsPixelsOverPartialRepaints()
+    {
+        QFETCH(QRect, first);
+        QFETCH(QRect, second);
+        struct Spot : QWidget
+        {
+            using QWidget::QWidget;
+            int paints = 0;
+            void paintEvent(QPaintEvent *) override { ++paints; }
+        };
+        QWidget window;
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, Qt::white);
+        window.setPalette(palette);
+        window.resize(200, 100);
+        QLineEdit field(QStringLiteral("text"), &window);
+        field.setGeometry(20, 20, 100, 30);
+        field.setFocusPolicy(Qt::NoFocus); // no text cursor blinking in the pixels
+        applyShadow(&field);
+        Spot spotA(&window);
+        spotA.setGeometry(first);
+        Spot spotB(&window);
+        spotB.setGeometry(second.isNull() ? QRect(150, 80, 4, 4) : second);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto pixels = [&window] {
+            return QGuiApplication::primaryScreen()
+                ->grabWindow(window.winId(), 0, 0, window.width(), window.height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        };
+        const QImage before = pixels();
+        QVERIFY(!before.isNull());
+        // The shadow is there to begin with: dark below the field, white further down.
+        QVERIFY(qGray(before.pixel(70, 53)) < 200);
+        QCOMPARE(before.pixel(70, 90), QColor(Qt::white).rgb());
+
+        for (int round = 0; round < 6; ++round) {
+            const int painted = spotA.paints;
+            spotA.update();
+            if (!second.isNull())
+                spotB.update();
+            QTRY_VERIFY_WITH_TIMEOUT(spotA.paints > painted, 10000);
+        }
+        const QImage after = pixels();
+        const QRect around(0, 0, 200, 100);
+        for (int y = around.top(); y <= around.bottom(); ++y) {
+            for (int x = around.left(); x <= around.right(); ++x) {
+                if (after.pixel(x, y) != before.pixel(x, y))
+                    QFAIL(qPrintable(QStringLiteral("pixel (%1, %2) went from %3 to %4")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(qGray(before.pixel(x, y)))
+                                         .arg(qGray(after.pixel(x, y)))));
+            }
+        }
+    }
 };
 
 QTEST_MAIN(TestNiceWindow)

@@ -4,10 +4,17 @@
 // korvel_screenshot <folder> [<configuration file>]
 // With a configuration file the window starts on it, without a download, so
 // that two runs show the same controls enabled.
+// Then the login page again after the side-panel button has blinked with a
+// field focused ("blinked.png") and after a message dialog closed over the
+// window ("dialog-closed.png"): both must look like page0.png.
+#include "anonform.h"
+#include "clickablelabel.h"
 #include "initresources.h"
 #include "mainform.h"
 #include "manualsform.h"
 #include "tabswidget.h"
+
+#include <QLineEdit>
 
 #include <QApplication>
 #include <QCursor>
@@ -18,10 +25,10 @@
 
 namespace {
 
-void settle()
+void settle(int ms = 400)
 {
     QEventLoop loop;
-    QTimer::singleShot(400, &loop, SLOT(quit()));
+    QTimer::singleShot(ms, &loop, SLOT(quit()));
     loop.exec();
 }
 
@@ -113,6 +120,24 @@ int main(int argc, char **argv)
 
     tabs->setCurrentIndex(0);
     pages->setProperty("currentIndex", 0);
+    tabs->update();
+    // The text cursor of a focused field blinks while the button does: two
+    // small updates in one frame.
+    window.activateWindow();
+    window.findChild<QLineEdit *>(QStringLiteral("edLogin"))->setFocus();
+    window.findChild<ClickableLabelAnimated *>(QStringLiteral("labRightButton"))
+        ->playHoveredAnim(7);
+    settle(4600);
+    ok &= shoot(window.frameGeometry(), QStringLiteral("%1/blinked.png").arg(folder));
+
+    // A message dialog over the window, closed after a while.
+    QTimer::singleShot(600, [] {
+        if (QWidget *dialog = QApplication::activeModalWidget())
+            dialog->close();
+    });
+    AnonForm::showHtml(&window, QStringLiteral("<p>Плановые работы на серверах.</p>"));
+    ok &= shoot(window.frameGeometry(), QStringLiteral("%1/dialog-closed.png").arg(folder));
+
     auto *panel = window.findChild<ManualsForm *>();
     feedPanel(panel);
     QMetaObject::invokeMethod(&window, "on_labRightButton_clicked");

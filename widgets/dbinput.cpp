@@ -80,10 +80,11 @@ void DbInput::hidePopup()
 
 void DbInput::onTarifChanged(int index)
 {
-    static const QStringList captions = {tr("СТАНДАРТ"), tr("КОМФОРТ")};
     mTarif = index;
-    // A stored tariff outside the list keeps its value and shows the first caption.
-    ui->labConnType2->setText(captions.value(index, captions.first()));
+    // The caption the main window shows for the same stored tariff: a value
+    // other than 0 connects with the desktop template, as tariff 1 does. The
+    // stored value itself is kept.
+    ui->labConnType2->setText(tarifName(index));
     validate();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+
 class QPixmap;
 class QWidget;
 
@@ -15,6 +17,10 @@ void applyShadow(QWidget *widget);
 // Nothing remembers what was scaled: every call multiplies again, so each
 // window calls it once on itself.
 void scaleFonts(QWidget *widget);
+
+// As scaleFonts, for exactly these widgets, each listed after its listed
+// ancestors: what is not listed keeps its font, ancestors included.
+void scaleWidgetFonts(const QList<QWidget *> &widgets);
 
 // The factor scaleFonts uses for a screen of `dpi` dots per inch: 96 / dpi,
 // or 1 when the system reports no usable DPI (0 or less).
