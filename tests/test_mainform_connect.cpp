@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QToolTip>
@@ -84,6 +85,29 @@ QLabel *visibleToolTip()
         if (w->objectName() == QLatin1String("qtooltip_label") && w->isVisible())
             return qobject_cast<QLabel *>(w);
     return nullptr;
+}
+
+// The connection files in the temporary folder: "base (number)", no extension.
+QStringList connectionFilesInTemp()
+{
+    const QRegularExpression form(QStringLiteral("^.* \\(\\d+\\)$"));
+    QStringList found;
+    for (const QString &name :
+         QDir(QDir::tempPath()).entryList(QDir::Files | QDir::System | QDir::Hidden))
+        if (form.match(name).hasMatch())
+            found << name;
+    return found;
+}
+
+void removeConnectionFilesInTemp()
+{
+    for (const QString &name : connectionFilesInTemp())
+        QFile::remove(QDir::tempPath() + QLatin1Char('/') + name);
+}
+
+QStringList refusals(const QStringList &lines)
+{
+    return lines.filter(QRegularExpression(QStringLiteral("^connection file refused: ")));
 }
 
 } // namespace
@@ -165,6 +189,7 @@ private slots:
     void init()
     {
         writeStore({}, {});
+        removeConnectionFilesInTemp();
         mClient->reset();
         mPath.reset(new PathGuard(mDir.path()));
     }
@@ -252,6 +277,69 @@ private slots:
         QVERIFY(window->isVisible());
         QTest::qWait(200);
         QVERIFY(!mClient->done());
+    }
+
+    // Text that would end a line of the connection file, typed into a login
+    // page: no file, no client, the window as after any failed start.
+    void lineBreakRefused_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("field"); // "address" or "login"
+        QTest::addColumn<QString>("value");
+        const QString injected = QStringLiteral(
+            "rdp.example:9991\r\nalternate shell:s:cmd.exe\r\ndrivestoredirect:s:*");
+        const QString secondUser = QString::fromUtf16(u"pilot\0\r\nusername:s:admin", 24);
+        QTest::newRow("1C, settings in the address") << 0 << "address" << injected;
+        QTest::newRow("server, settings in the address") << 1 << "address" << injected;
+        QTest::newRow("1C, second user name in the login") << 0 << "login" << secondUser;
+        QTest::newRow("server, second user name in the login") << 1 << "login" << secondUser;
+        QTest::newRow("server, lone LF in the login")
+            << 1 << "login" << QStringLiteral("pilot\nusername:s:admin");
+        QTest::newRow("1C, lone CR in the address")
+            << 0 << "address" << QStringLiteral("h\rdrivestoredirect:s:*");
+        QTest::newRow("server, U+2028 in the address")
+            << 1 << "address" << QStringLiteral("h\u2028drivestoredirect:s:*");
+        QTest::newRow("1C, NUL in the login") << 0 << "login"
+                                              << QString::fromUtf16(u"pilot\0admin", 11);
+    }
+
+    void lineBreakRefused()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        MainForm *window = makeWindow();
+        auto *tray = window->findChild<QSystemTrayIcon *>();
+        showPage(window, page);
+        if (page == 0)
+            chooseTariff(window, 1);
+        fill(window, page, "fit.example", "fit", typedPassword);
+        auto *edit =
+            child<QLineEdit>(window, field == "address" ? pages[page].address : pages[page].login);
+        edit->setText(value);
+
+        QStringList lines;
+        {
+            MessageRecorder recorder;
+            clickConnect(window, page);
+            lines = MessageRecorder::messages();
+        }
+        QCOMPARE(connectionFilesInTemp(), QStringList());
+        QVERIFY(window->isVisible());
+        QVERIFY(!tray->isVisible());
+        QCOMPARE(refusals(lines).size(), 1);
+        for (const QString &line : qAsConst(lines)) {
+            QVERIFY2(!line.contains(typedPassword), qPrintable(line));
+            QVERIFY2(!line.contains(QStringLiteral("drivestoredirect")), qPrintable(line));
+        }
+
+        // The same page with fit text: the client runs once, on the one file.
+        edit->setText(QStringLiteral("fit.example"));
+        clickConnect(window, page);
+        const FileLines file = startedFile();
+        QVERIFY(file.ok);
+        QCOMPARE(connectionFilesInTemp().size(), 1);
+        QCOMPARE(file.values.value("full address:s:"), QStringLiteral("fit.example"));
     }
 
     // The file of a click: the page's and tariff's template with the three
