@@ -167,5 +167,9 @@ bool launchRemoteDesktop(const SettingsMap &settings, const QString &profileName
     if (path.isNull())
         return false;
     std::uint32_t error = 0;
-    return startDetachedProcess(u"mstsc.exe", {path.toStdU16String()}, error);
+    if (startDetachedProcess(u"mstsc.exe", {path.toStdU16String()}, error))
+        return true;
+    // The file holds the protected password and no client will read it.
+    QFile::remove(path);
+    return false;
 }

@@ -39,5 +39,7 @@ QString writeConnectionFile(const SettingsMap &settings, const QString &profileN
 
 // Writes the connection file and starts "mstsc.exe" detached with its path as
 // the only argument. Returns the result of the start; false without starting
-// anything when the file could not be written. The file is never removed.
+// anything when the file could not be written. The file of a failed start is
+// removed, since nothing will read it; the file of a start stays for the
+// client.
 bool launchRemoteDesktop(const SettingsMap &settings, const QString &profileName);

@@ -250,12 +250,17 @@ private slots:
         qputenv("PATH", QFile::encodeName(empty));
         removeConnectionFiles(QStringLiteral("korvel_session_id"));
 
+        // The file was written (its path logged), then removed with its
+        // protected password, since no client will read it.
         const SettingsMap map = filledTemplate();
+        MessageRecorder recorder;
         QVERIFY(!launchRemoteDesktop(map, QString()));
-        const QStringList written = connectionFiles(QStringLiteral("korvel_session_id"));
-        QCOMPARE(written.size(), 1);
-        QCOMPARE(readAll(written.first()), connectionFileBytes(map));
-        QCOMPARE(fileMode(written.first()), 0600);
+        QCOMPARE(MessageRecorder::messages().size(), 1);
+        const QString tried = MessageRecorder::messages().first();
+        QVERIFY2(tried.startsWith(QLatin1Char('"') + QDir::tempPath() +
+                                  QStringLiteral("/korvel_session_id (")),
+                 qPrintable(tried));
+        QCOMPARE(connectionFiles(QStringLiteral("korvel_session_id")), QStringList());
     }
 
     // Every value or key that could end a line (or a string) is refused

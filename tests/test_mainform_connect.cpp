@@ -342,6 +342,34 @@ private slots:
         QCOMPARE(file.values.value("full address:s:"), QStringLiteral("fit.example"));
     }
 
+    // Only the file of a start stays in the temporary folder.
+    void connectionFileOnlyForAStart()
+    {
+        const QString empty = mDir.filePath(QStringLiteral("no-client"));
+        QVERIFY(QDir().mkpath(empty));
+        MainForm *window = makeWindow();
+        showPage(window, 1);
+        fill(window, 1, "h", "u", typedPassword);
+        QStringList lines;
+        {
+            PathGuard noClient(empty, PathGuard::Only);
+            MessageRecorder recorder;
+            clickConnect(window, 1);
+            lines = MessageRecorder::messages();
+        }
+        // The file was made (its path was logged) and is gone again.
+        QVERIFY(!lines.filter(QDir::tempPath() + QStringLiteral("/korvel_session_id (")).isEmpty());
+        QCOMPARE(connectionFilesInTemp(), QStringList());
+        QVERIFY(window->isVisible());
+
+        clickConnect(window, 1);
+        QVERIFY(startedFile().ok);
+        const QStringList files = connectionFilesInTemp();
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(QDir::tempPath() + QLatin1Char('/') + files.first(),
+                 QString::fromLocal8Bit(readAll(mClient->recordFile(".arg1"))));
+    }
+
     // The file of a click: the page's and tariff's template with the three
     // entries set, in key order.
     void connectionFile_data()
