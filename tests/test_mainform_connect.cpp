@@ -87,6 +87,34 @@ QLabel *visibleToolTip()
     return nullptr;
 }
 
+// Closes a shown tool tip at every key press and release but those of the
+// modifier keys, as Qt does on the platforms that hide tips on key events.
+// This Qt build keeps a tip over key events, so without the hider the tests
+// could not tell a reminder that a key event would take away.
+class KeyEventTipHider : public QObject
+{
+public:
+    KeyEventTipHider() { qApp->installEventFilter(this); }
+    ~KeyEventTipHider() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key < Qt::Key_Shift || key > Qt::Key_ScrollLock) {
+                for (QWidget *w : QApplication::topLevelWidgets()) {
+                    if (w->objectName() == QLatin1String("qtooltip_label") && w->isVisible()) {
+                        w->close();
+                        w->deleteLater();
+                    }
+                }
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 // The connection files in the temporary folder: "base (number)", no extension.
 QStringList connectionFilesInTemp()
 {
@@ -277,6 +305,71 @@ private slots:
         QVERIFY(window->isVisible());
         QTest::qWait(200);
         QVERIFY(!mClient->done());
+    }
+
+    // The release of the Enter key that asked for the reminder would hide a
+    // tool tip shown at the press: the reminder comes once the key is up,
+    // and stays.
+    void reminderByEnter_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("focus"); // empty: the window itself
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("repeats");
+        QTest::addColumn<QString>("reminded");
+        QTest::newRow("Return in the 1C login") << 0 << "edLogin" << int(Qt::Key_Return) << 0
+                                                << "edLogin";
+        QTest::newRow("keypad Enter in the 1C password")
+            << 0 << "edPassword" << int(Qt::Key_Enter) << 0 << "edLogin";
+        QTest::newRow("keypad Enter on the tariff label")
+            << 0 << "labConnType2" << int(Qt::Key_Enter) << 0 << "edLogin";
+        QTest::newRow("Return in the server address")
+            << 1 << "edHost" << int(Qt::Key_Return) << 0 << "edHost";
+        QTest::newRow("keypad Enter in the server password")
+            << 1 << "edPassword_2" << int(Qt::Key_Enter) << 0 << "edHost";
+        QTest::newRow("keypad Enter on the window") << 1 << "" << int(Qt::Key_Enter) << 0
+                                                    << "edHost";
+        QTest::newRow("Return held down") << 0 << "edLogin" << int(Qt::Key_Return) << 3
+                                          << "edLogin";
+    }
+
+    void reminderByEnter()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(int, repeats);
+        QFETCH(QString, reminded);
+        MainForm *window = makeWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        showPage(window, page);
+        fill(window, page, "", "", "");
+        QWidget *target = focus.isEmpty() ? window : child<QWidget>(window, focus);
+        QVERIFY(target);
+        target->setFocus();
+
+        const KeyEventTipHider hider;
+        QTest::keyPress(target, Qt::Key(key));
+        // A held key repeats as release and press pairs marked as repeats.
+        for (int i = 0; i < repeats; ++i) {
+            for (const QEvent::Type type : {QEvent::KeyRelease, QEvent::KeyPress}) {
+                QKeyEvent repeat(type, key, Qt::NoModifier, QString(), true);
+                QApplication::sendEvent(target, &repeat);
+            }
+        }
+        QTest::keyRelease(target, Qt::Key(key));
+        QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 10000);
+        QCOMPARE(QToolTip::text(), QStringLiteral("Вы забыли ввести"));
+        QLabel *tip = visibleToolTip();
+        QVERIFY(tip);
+        QCOMPARE(tip->pos() - child<QWidget>(window, reminded)->mapToGlobal(QPoint(0, 0)),
+                 QPoint(2, 16));
+        // Still there once everything queued has run.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(QToolTip::isVisible());
+        QVERIFY(visibleToolTip());
+        QVERIFY(window->isVisible());
     }
 
     // Text that would end a line of the connection file, typed into a login
