@@ -71,7 +71,28 @@ QString rdpFileName(const QString &base, quint32 number)
     return fittedBase(base, maxFileNameBytes - encodedSize(suffix)) + suffix;
 }
 
+// The first key or value that cannot stand in a line of the file; null when
+// every one can.
+const QString *firstUnfitText(const SettingsMap &settings)
+{
+    for (auto it = settings.constBegin(); it != settings.constEnd(); ++it) {
+        if (!isConnectionFileText(it.key()) || !isConnectionFileText(it.value()))
+            return &it.key();
+    }
+    return nullptr;
+}
+
 } // namespace
+
+bool isConnectionFileText(const QString &text)
+{
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u < 0x20 || u == 0x7f || u == 0x85 || u == 0x2028 || u == 0x2029)
+            return false;
+    }
+    return true;
+}
 
 QString connectionFileText(const SettingsMap &settings)
 {
@@ -101,6 +122,15 @@ QString makeRdpFileName(const QString &name)
 
 QString writeConnectionFile(const SettingsMap &settings, const QString &profileName)
 {
+    if (const QString *key = firstUnfitText(settings)) {
+        // The key is named only when it is itself fit to be shown; a value is
+        // never shown, since it may be a login or a password.
+        if (isConnectionFileText(*key))
+            qDebug() << "connection file refused: a line break or control character in" << *key;
+        else
+            qDebug() << "connection file refused: a line break or control character in a key";
+        return QString();
+    }
     const QByteArray bytes = connectionFileBytes(settings);
     const QString folder = QDir::tempPath();
     for (int attempt = 0; attempt < maxNameAttempts; ++attempt) {
@@ -137,5 +167,9 @@ bool launchRemoteDesktop(const SettingsMap &settings, const QString &profileName
     if (path.isNull())
         return false;
     std::uint32_t error = 0;
-    return startDetachedProcess(u"mstsc.exe", {path.toStdU16String()}, error);
+    if (startDetachedProcess(u"mstsc.exe", {path.toStdU16String()}, error))
+        return true;
+    // The file holds the protected password and no client will read it.
+    QFile::remove(path);
+    return false;
 }

@@ -5,6 +5,12 @@
 #include <QByteArray>
 #include <QString>
 
+// True when text can stand inside one line of a connection file: it holds no
+// character that a reader could take as the end of a line or of a string,
+// that is no C0 control (U+0000 to U+001F, tab included), no DEL and none of
+// U+0085, U+2028 and U+2029.
+bool isConnectionFileText(const QString &text);
+
 // The text of a connection file: for each entry in key order the key, the
 // value and CR LF.
 QString connectionFileText(const SettingsMap &settings);
@@ -26,10 +32,14 @@ QString makeRdpFileName(const QString &name);
 // exclusively (an existing file or a symbolic link at the path is never
 // opened) and readable by its owner only. A taken name is replaced by another
 // random number, a bounded number of times. Returns the path, or a null
-// string when no file could be created and written.
+// string when no file could be created and written. A key or value that
+// fails isConnectionFileText would add lines of its own to the file: such a
+// map is refused with one debug line, before any file is made.
 QString writeConnectionFile(const SettingsMap &settings, const QString &profileName);
 
 // Writes the connection file and starts "mstsc.exe" detached with its path as
 // the only argument. Returns the result of the start; false without starting
-// anything when the file could not be written. The file is never removed.
+// anything when the file could not be written. The file of a failed start is
+// removed, since nothing will read it; the file of a start stays for the
+// client.
 bool launchRemoteDesktop(const SettingsMap &settings, const QString &profileName);

@@ -1,6 +1,7 @@
 #include "profilefile.h"
 
 #include "boundeduncompress.h"
+#include "connectionfile.h"
 #include "korvel_config.h"
 #include "xorchaincipher.h"
 
@@ -44,4 +45,13 @@ bool readProfileFile(const QByteArray &bytes, QList<ConnInfo> &profiles)
     if (bytes.size() > maxProfileFileSize || !openEnvelope(bytes, plain))
         return false;
     return readProfileStream(plain, profiles);
+}
+
+bool isImportableProfile(const ConnInfo &info)
+{
+    // Name, address, login; a short record is checked as far as it goes.
+    for (const int field : {0, 3, 4})
+        if (!isConnectionFileText(info.value(field)))
+            return false;
+    return true;
 }

@@ -20,3 +20,9 @@ QByteArray profileFileBytes(const QByteArray &profileStream);
 // maxProfileFileSize or hold a damaged stream; the stream is read by
 // readProfileStream, so nothing larger than the data is allocated.
 bool readProfileFile(const QByteArray &bytes, QList<ConnInfo> &profiles);
+
+// Whether an imported record may join the list: its name, address and login
+// (the fields that reach a connection file or its name) pass
+// isConnectionFileText. The password is kept as typed: it reaches the file
+// only in its protected, hexadecimal form.
+bool isImportableProfile(const ConnInfo &info);

@@ -1,6 +1,7 @@
 #include "mainform.h"
 
 #include "bundleimages.h"
+#include "clickablelabel.h"
 #include "connectionfile.h"
 #include "globals.h"
 #include "lookhelpers.h"
@@ -17,6 +18,7 @@
 #include <QDesktopWidget>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -90,8 +92,12 @@ void MainForm::connectEnterToConnect()
 {
     // Both pages' fields click the 1C page's button; its slot works on the
     // page that is current.
-    for (QWidget *source : enterSources())
-        connect(source, SIGNAL(returnPressed()), ui->btConnect, SLOT(click()));
+    for (QWidget *source : enterSources()) {
+        if (auto *field = qobject_cast<QLineEdit *>(source))
+            connect(field, &QLineEdit::returnPressed, this, &MainForm::connectByKey);
+        else if (auto *label = qobject_cast<ClickableLabel *>(source))
+            connect(label, &ClickableLabel::returnPressed, this, &MainForm::connectByKey);
+    }
 }
 
 void MainForm::applyShadows()
@@ -152,7 +158,7 @@ void MainForm::keyPressEvent(QKeyEvent *event)
     // already and passes the key on to the window: one press, one click.
     if (enterSources().contains(focusWidget()))
         return;
-    ui->btConnect->click();
+    connectByKey();
 }
 
 void MainForm::paintEvent(QPaintEvent *)

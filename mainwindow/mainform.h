@@ -8,6 +8,7 @@
 #include <QNetworkReply>
 #include <QPainterPath>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QSystemTrayIcon>
@@ -157,8 +158,15 @@ private:
                          const QString &name);
     bool connectFrom1CPage();
     bool connectFromServerPage();
-    // The tool tip "Вы забыли ввести" at the field's top-left corner.
+    // The tool tip "Вы забыли ввести" at the field's top-left corner; on the
+    // Enter roads it is shown once the key is released.
     void showReminder(QWidget *field);
+    // Clicks btConnect for an Enter key press.
+    void connectByKey();
+    // btConnect is being clicked by a key press.
+    bool mConnectByKey = false;
+    // The reminder waiting for the release of its key.
+    QPointer<QObject> mPendingReminder;
     // Merges a connection into the list, selects it on its page and saves.
     void rememberConnection(const QStringList &info, int page);
 

@@ -6,8 +6,11 @@
 #include "tabswidget.h"
 #include "ui_mainform.h"
 
+#include <QApplication>
 #include <QDebug>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QToolTip>
 #include <initializer_list>
 
@@ -27,7 +30,85 @@ QLineEdit *firstEmpty(std::initializer_list<QLineEdit *> fields)
     return nullptr;
 }
 
+bool isEnterKey(int key)
+{
+    return key == Qt::Key_Enter || key == Qt::Key_Return;
+}
+
+// Shift, Control, Alt, Meta, Caps Lock and the like, which leave a tool tip
+// alone.
+bool isModifierKey(int key)
+{
+    return key >= Qt::Key_Shift && key <= Qt::Key_ScrollLock;
+}
+
+// A reminder asked for by an Enter key press. Qt hides a tool tip at the next
+// key event, and the release of that very key is one, so the tip is shown
+// only after the release has been delivered. Another key or a mouse press
+// first drops it: the user has moved on.
+class ReminderAtRelease : public QObject
+{
+public:
+    ReminderAtRelease(QWidget *field, const QString &text, QObject *parent)
+        : QObject(parent), mField(field), mText(text)
+    {
+        qApp->installEventFilter(this);
+    }
+
+    ~ReminderAtRelease() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::MouseButtonPress) {
+            drop();
+        } else if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            // The press itself reaches the filter again on its way to the
+            // window, and a held key repeats: neither ends the wait.
+            if (isModifierKey(key->key()) || key->isAutoRepeat() ||
+                (type == QEvent::KeyPress && isEnterKey(key->key())))
+                return QObject::eventFilter(watched, event);
+            if (type == QEvent::KeyRelease && isEnterKey(key->key()))
+                showAfterRelease();
+            else
+                drop();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QWidget> mField;
+    QString mText;
+
+    void drop()
+    {
+        qApp->removeEventFilter(this);
+        deleteLater();
+    }
+
+    void showAfterRelease()
+    {
+        qApp->removeEventFilter(this);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (mField)
+                    QToolTip::showText(mField->mapToGlobal(QPoint(0, 0)), mText);
+                deleteLater();
+            },
+            Qt::QueuedConnection);
+    }
+};
+
 } // namespace
+
+void MainForm::connectByKey()
+{
+    const QScopedValueRollback<bool> byKey(mConnectByKey, true);
+    ui->btConnect->click();
+}
 
 void MainForm::on_btConnect_2_clicked()
 {
@@ -79,6 +160,11 @@ bool MainForm::connectFromServerPage()
 
 void MainForm::showReminder(QWidget *field)
 {
+    delete mPendingReminder;
+    if (mConnectByKey) {
+        mPendingReminder = new ReminderAtRelease(field, tr("Вы забыли ввести"), this);
+        return;
+    }
     QToolTip::showText(field->mapToGlobal(QPoint(0, 0)), tr("Вы забыли ввести"));
 }
 

@@ -58,8 +58,15 @@ void MainForm::on_btImport_clicked()
     file.close();
     QList<ConnInfo> profiles;
     readProfileFile(bytes, profiles);
-    for (const ConnInfo &profile : qAsConst(profiles))
-        updateListItem(profile, -1);
+    for (int i = 0; i < profiles.size(); ++i) {
+        // A line break in a field would add settings of the file's maker to
+        // the connection file; such a profile is left out, the others come in.
+        if (!isImportableProfile(profiles.at(i))) {
+            qDebug() << "import skipped profile" << i << "with a line break or control character";
+            continue;
+        }
+        updateListItem(profiles.at(i), -1);
+    }
 }
 
 void MainForm::on_btExport_clicked()

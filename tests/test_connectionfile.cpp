@@ -250,12 +250,130 @@ private slots:
         qputenv("PATH", QFile::encodeName(empty));
         removeConnectionFiles(QStringLiteral("korvel_session_id"));
 
+        // The file was written (its path logged), then removed with its
+        // protected password, since no client will read it.
         const SettingsMap map = filledTemplate();
+        MessageRecorder recorder;
         QVERIFY(!launchRemoteDesktop(map, QString()));
-        const QStringList written = connectionFiles(QStringLiteral("korvel_session_id"));
-        QCOMPARE(written.size(), 1);
-        QCOMPARE(readAll(written.first()), connectionFileBytes(map));
-        QCOMPARE(fileMode(written.first()), 0600);
+        QCOMPARE(MessageRecorder::messages().size(), 1);
+        const QString tried = MessageRecorder::messages().first();
+        QVERIFY2(tried.startsWith(QLatin1Char('"') + QDir::tempPath() +
+                                  QStringLiteral("/korvel_session_id (")),
+                 qPrintable(tried));
+        QCOMPARE(connectionFiles(QStringLiteral("korvel_session_id")), QStringList());
+    }
+
+    // Every value or key that could end a line (or a string) is refused
+    // before a file is made, so nothing of it can become a setting.
+    void lineBreakingTextRefused_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        const QString address = QStringLiteral("full address:s:");
+        const QString login = QStringLiteral("username:s:");
+        QTest::newRow("CR LF settings in the address")
+            << address
+            << QStringLiteral("rdp.example:9991\r\nalternate shell:s:cmd.exe\r\n"
+                              "drivestoredirect:s:*");
+        QTest::newRow("NUL CR LF user in the login")
+            << login << QString::fromUtf16(u"pilot\0\r\nusername:s:admin", 24);
+        QTest::newRow("lone LF") << login << QStringLiteral("pilot\nusername:s:admin");
+        QTest::newRow("lone CR") << login << QStringLiteral("pilot\rusername:s:admin");
+        QTest::newRow("NUL alone") << login << QString::fromUtf16(u"pilot\0admin", 11);
+        QTest::newRow("NUL at the end") << address << QString::fromUtf16(u"rdp.example\0", 12);
+        QTest::newRow("U+2028") << address << QStringLiteral("h\u2028drivestoredirect:s:*");
+        QTest::newRow("U+2029") << address << QStringLiteral("h\u2029drivestoredirect:s:*");
+        QTest::newRow("U+0085") << address << QStringLiteral("h\u0085drivestoredirect:s:*");
+        QTest::newRow("VT") << address << QStringLiteral("h\vdrivestoredirect:s:*");
+        QTest::newRow("FF") << address << QStringLiteral("h\fdrivestoredirect:s:*");
+        QTest::newRow("tab") << login << QStringLiteral("pilot\tadmin");
+        QTest::newRow("ESC") << login << QStringLiteral("pilot\x1b[2J");
+        QTest::newRow("DEL") << login << QStringLiteral("pilot\x7f");
+        QTest::newRow("line break in a template key")
+            << QStringLiteral("drivestoredirect:s:*\r\nx:s:") << QStringLiteral("1");
+        QTest::newRow("NUL in a template key")
+            << QString::fromUtf16(u"a\0b:s:", 6) << QStringLiteral("1");
+    }
+
+    void lineBreakingTextRefused()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        const QString client = mDir.filePath(QStringLiteral("refused-client"));
+        const QString temp = mDir.filePath(QStringLiteral("refused-temp"));
+        QVERIFY(QDir().mkpath(client));
+        QVERIFY(QDir(temp).removeRecursively() && QDir().mkpath(temp));
+        const ClientStandIn standIn(client);
+        QVERIFY(standIn.ok());
+        standIn.reset();
+        setPathTo(client);
+        const QByteArray tmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temp));
+        SettingsMap map = filledTemplate();
+        map.insert(key, value);
+
+        QString path = QStringLiteral("unset");
+        bool started = true;
+        QStringList lines;
+        {
+            MessageRecorder recorder;
+            path = writeConnectionFile(map, QStringLiteral("office"));
+            started = launchRemoteDesktop(map, QStringLiteral("office"));
+            lines = MessageRecorder::messages();
+        }
+        // A fit map goes through the same folder and client afterwards: the
+        // client runs once, on that file alone.
+        const SettingsMap fit = filledTemplate();
+        const bool fitStarted = launchRemoteDesktop(fit, QStringLiteral("office"));
+        QVERIFY(QTest::qWaitFor([&standIn] { return standIn.done(); }, 15000));
+        const QStringList files = QDir(temp).entryList(QDir::Files | QDir::System | QDir::Hidden);
+        qputenv("TMPDIR", tmp);
+
+        QVERIFY(path.isNull());
+        QVERIFY(!started);
+        QVERIFY(fitStarted);
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(readAll(standIn.recordFile(".file")), connectionFileBytes(fit));
+        QCOMPARE(readAll(standIn.recordFile(".arg1")),
+                 QFile::encodeName(temp + QLatin1Char('/') + files.first()));
+        // One line for each refusal, no path tried, nothing of the value.
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(1), lines.at(0));
+        QVERIFY2(lines.at(0).startsWith(QStringLiteral("connection file refused: ")),
+                 qPrintable(lines.at(0)));
+        QVERIFY(!lines.at(0).contains(QStringLiteral("pilot")));
+        QVERIFY(!lines.at(0).contains(QStringLiteral("rdp.example")));
+        QVERIFY(!lines.at(0).contains(secretBlob));
+    }
+
+    // Text that a reader keeps within its line passes.
+    void fitTextKept_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("blanks and colons") << QStringLiteral("  h:9991 : x ");
+        QTest::newRow("every printable ASCII character") << [] {
+            QString all;
+            for (ushort c = 0x20; c < 0x7f; ++c)
+                all += QChar(c);
+            return all;
+        }();
+        QTest::newRow("Cyrillic and no-break space") << QStringLiteral("Бух\u00a0галтерия");
+        QTest::newRow("around the line separators")
+            << QStringLiteral("\u0084\u0086\u2027\u202a\u00a0");
+        QTest::newRow("outside the BMP") << QString::fromUcs4(U"\U0001F511");
+    }
+
+    void fitTextKept()
+    {
+        QFETCH(QString, value);
+        QVERIFY(isConnectionFileText(value));
+        SettingsMap map = filledTemplate();
+        map.insert(QStringLiteral("username:s:"), value);
+        const QString path = writeConnectionFile(map, QStringLiteral("fit"));
+        QVERIFY(!path.isNull());
+        QCOMPARE(readAll(path), connectionFileBytes(map));
+        QVERIFY(QFile::remove(path));
     }
 
     // Whatever lies at the generated name is neither opened nor followed.

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QToolTip>
@@ -87,6 +88,57 @@ QLabel *visibleToolTip()
         if (w->objectName() == QLatin1String("qtooltip_label") && w->isVisible())
             return qobject_cast<QLabel *>(w);
     return nullptr;
+}
+
+// Closes a shown tool tip at every key press and release but those of the
+// modifier keys, as Qt does on the platforms that hide tips on key events.
+// This Qt build keeps a tip over key events, so without the hider the tests
+// could not tell a reminder that a key event would take away.
+class KeyEventTipHider : public QObject
+{
+public:
+    KeyEventTipHider() { qApp->installEventFilter(this); }
+    ~KeyEventTipHider() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key < Qt::Key_Shift || key > Qt::Key_ScrollLock) {
+                for (QWidget *w : QApplication::topLevelWidgets()) {
+                    if (w->objectName() == QLatin1String("qtooltip_label") && w->isVisible()) {
+                        w->close();
+                        w->deleteLater();
+                    }
+                }
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// The connection files in the temporary folder: "base (number)", no extension.
+QStringList connectionFilesInTemp()
+{
+    const QRegularExpression form(QStringLiteral("^.* \\(\\d+\\)$"));
+    QStringList found;
+    for (const QString &name :
+         QDir(QDir::tempPath()).entryList(QDir::Files | QDir::System | QDir::Hidden))
+        if (form.match(name).hasMatch())
+            found << name;
+    return found;
+}
+
+void removeConnectionFilesInTemp()
+{
+    for (const QString &name : connectionFilesInTemp())
+        QFile::remove(QDir::tempPath() + QLatin1Char('/') + name);
+}
+
+QStringList refusals(const QStringList &lines)
+{
+    return lines.filter(QRegularExpression(QStringLiteral("^connection file refused: ")));
 }
 
 } // namespace
@@ -168,6 +220,7 @@ private slots:
     void init()
     {
         writeStore({}, {});
+        removeConnectionFilesInTemp();
         mClient->reset();
         mPath.reset(new PathGuard(mDir.path()));
     }
@@ -255,6 +308,162 @@ private slots:
         QVERIFY(window->isVisible());
         QTest::qWait(200);
         QVERIFY(!mClient->done());
+    }
+
+    // The release of the Enter key that asked for the reminder would hide a
+    // tool tip shown at the press: the reminder comes once the key is up,
+    // and stays.
+    void reminderByEnter_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("focus"); // empty: the window itself
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("repeats");
+        QTest::addColumn<QString>("reminded");
+        QTest::newRow("Return in the 1C login") << 0 << "edLogin" << int(Qt::Key_Return) << 0
+                                                << "edLogin";
+        QTest::newRow("keypad Enter in the 1C password")
+            << 0 << "edPassword" << int(Qt::Key_Enter) << 0 << "edLogin";
+        QTest::newRow("keypad Enter on the tariff label")
+            << 0 << "labConnType2" << int(Qt::Key_Enter) << 0 << "edLogin";
+        QTest::newRow("Return in the server address")
+            << 1 << "edHost" << int(Qt::Key_Return) << 0 << "edHost";
+        QTest::newRow("keypad Enter in the server password")
+            << 1 << "edPassword_2" << int(Qt::Key_Enter) << 0 << "edHost";
+        QTest::newRow("keypad Enter on the window") << 1 << "" << int(Qt::Key_Enter) << 0
+                                                    << "edHost";
+        QTest::newRow("Return held down") << 0 << "edLogin" << int(Qt::Key_Return) << 3
+                                          << "edLogin";
+    }
+
+    void reminderByEnter()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(int, repeats);
+        QFETCH(QString, reminded);
+        MainForm *window = makeWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        showPage(window, page);
+        fill(window, page, "", "", "");
+        QWidget *target = focus.isEmpty() ? window : child<QWidget>(window, focus);
+        QVERIFY(target);
+        target->setFocus();
+
+        const KeyEventTipHider hider;
+        QTest::keyPress(target, Qt::Key(key));
+        // A held key repeats as release and press pairs marked as repeats.
+        for (int i = 0; i < repeats; ++i) {
+            for (const QEvent::Type type : {QEvent::KeyRelease, QEvent::KeyPress}) {
+                QKeyEvent repeat(type, key, Qt::NoModifier, QString(), true);
+                QApplication::sendEvent(target, &repeat);
+            }
+        }
+        QTest::keyRelease(target, Qt::Key(key));
+        QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 10000);
+        QCOMPARE(QToolTip::text(), QStringLiteral("Вы забыли ввести"));
+        QLabel *tip = visibleToolTip();
+        QVERIFY(tip);
+        QCOMPARE(tip->pos() - child<QWidget>(window, reminded)->mapToGlobal(QPoint(0, 0)),
+                 QPoint(2, 16));
+        // Still there once everything queued has run.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(QToolTip::isVisible());
+        QVERIFY(visibleToolTip());
+        QVERIFY(window->isVisible());
+    }
+
+    // Text that would end a line of the connection file, typed into a login
+    // page: no file, no client, the window as after any failed start.
+    void lineBreakRefused_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("field"); // "address" or "login"
+        QTest::addColumn<QString>("value");
+        const QString injected = QStringLiteral(
+            "rdp.example:9991\r\nalternate shell:s:cmd.exe\r\ndrivestoredirect:s:*");
+        const QString secondUser = QString::fromUtf16(u"pilot\0\r\nusername:s:admin", 24);
+        QTest::newRow("1C, settings in the address") << 0 << "address" << injected;
+        QTest::newRow("server, settings in the address") << 1 << "address" << injected;
+        QTest::newRow("1C, second user name in the login") << 0 << "login" << secondUser;
+        QTest::newRow("server, second user name in the login") << 1 << "login" << secondUser;
+        QTest::newRow("server, lone LF in the login")
+            << 1 << "login" << QStringLiteral("pilot\nusername:s:admin");
+        QTest::newRow("1C, lone CR in the address")
+            << 0 << "address" << QStringLiteral("h\rdrivestoredirect:s:*");
+        QTest::newRow("server, U+2028 in the address")
+            << 1 << "address" << QStringLiteral("h\u2028drivestoredirect:s:*");
+        QTest::newRow("1C, NUL in the login") << 0 << "login"
+                                              << QString::fromUtf16(u"pilot\0admin", 11);
+    }
+
+    void lineBreakRefused()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        MainForm *window = makeWindow();
+        auto *tray = window->findChild<QSystemTrayIcon *>();
+        showPage(window, page);
+        if (page == 0)
+            chooseTariff(window, 1);
+        fill(window, page, "fit.example", "fit", typedPassword);
+        auto *edit =
+            child<QLineEdit>(window, field == "address" ? pages[page].address : pages[page].login);
+        edit->setText(value);
+
+        QStringList lines;
+        {
+            MessageRecorder recorder;
+            clickConnect(window, page);
+            lines = MessageRecorder::messages();
+        }
+        QCOMPARE(connectionFilesInTemp(), QStringList());
+        QVERIFY(window->isVisible());
+        QVERIFY(!tray->isVisible());
+        QCOMPARE(refusals(lines).size(), 1);
+        for (const QString &line : qAsConst(lines)) {
+            QVERIFY2(!line.contains(typedPassword), qPrintable(line));
+            QVERIFY2(!line.contains(QStringLiteral("drivestoredirect")), qPrintable(line));
+        }
+
+        // The same page with fit text: the client runs once, on the one file.
+        edit->setText(QStringLiteral("fit.example"));
+        clickConnect(window, page);
+        const FileLines file = startedFile();
+        QVERIFY(file.ok);
+        QCOMPARE(connectionFilesInTemp().size(), 1);
+        QCOMPARE(file.values.value("full address:s:"), QStringLiteral("fit.example"));
+    }
+
+    // Only the file of a start stays in the temporary folder.
+    void connectionFileOnlyForAStart()
+    {
+        const QString empty = mDir.filePath(QStringLiteral("no-client"));
+        QVERIFY(QDir().mkpath(empty));
+        MainForm *window = makeWindow();
+        showPage(window, 1);
+        fill(window, 1, "h", "u", typedPassword);
+        QStringList lines;
+        {
+            PathGuard noClient(empty, PathGuard::Only);
+            MessageRecorder recorder;
+            clickConnect(window, 1);
+            lines = MessageRecorder::messages();
+        }
+        // The file was made (its path was logged) and is gone again.
+        QVERIFY(!lines.filter(QDir::tempPath() + QStringLiteral("/korvel_session_id (")).isEmpty());
+        QCOMPARE(connectionFilesInTemp(), QStringList());
+        QVERIFY(window->isVisible());
+
+        clickConnect(window, 1);
+        QVERIFY(startedFile().ok);
+        const QStringList files = connectionFilesInTemp();
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(QDir::tempPath() + QLatin1Char('/') + files.first(),
+                 QString::fromLocal8Bit(readAll(mClient->recordFile(".arg1"))));
     }
 
     // The file of a click: the page's and tariff's template with the three

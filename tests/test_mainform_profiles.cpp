@@ -518,6 +518,37 @@ private slots:
                    {ConnInfo{"five", "1", "", "h5", "u5"},
                     ConnInfo{"seven", "0", "0", "h7", "u7", "pw", "extra"}, ConnInfo{}}))
             << QStringList{"P0", "P1", "P2", "seven"};
+        // Fields that would end a line of a connection file: the record stays
+        // out, the others of the file come in.
+        const ConnInfo good = profile("Good", "1", QString(), "good.example", "pilot");
+        const QString injected = QStringLiteral(
+            "rdp.example:9991\r\nalternate shell:s:cmd.exe\r\ndrivestoredirect:s:*");
+        QTest::newRow("settings in an address")
+            << three
+            << profileFileBytes(
+                   writeProfileStream({profile("Bad", "1", QString(), injected, "pilot"), good}))
+            << QStringList{"P0", "P1", "P2", "Good"};
+        QTest::newRow("second user name in a login")
+            << three
+            << profileFileBytes(writeProfileStream(
+                   {good, profile("Bad", "0", "1", "h",
+                                  QString::fromUtf16(u"pilot\0\r\nusername:s:admin", 24))}))
+            << QStringList{"P0", "P1", "P2", "Good"};
+        QTest::newRow("U+2028 in an address")
+            << three
+            << profileFileBytes(writeProfileStream(
+                   {profile("Bad", "1", QString(), "h\u2028drivestoredirect:s:*", "u"), good}))
+            << QStringList{"P0", "P1", "P2", "Good"};
+        QTest::newRow("line break in a name that would merge")
+            << three
+            << profileFileBytes(writeProfileStream(
+                   {profile("Bad\r\n", "1", QString(), "host0", "user0", "new"), good}))
+            << QStringList{"P0", "P1", "P2", "Good"};
+        QTest::newRow("line break in a password is kept")
+            << three
+            << profileFileBytes(writeProfileStream(
+                   {profile("Pw", "1", QString(), "pw.example", "u", "line\r\nbreak\0")}))
+            << QStringList{"P0", "P1", "P2", "Pw"};
         QByteArray damaged = profileFileBytes(writeProfileStream(three));
         damaged[damaged.size() / 2] = char(damaged.at(damaged.size() / 2) ^ 0x10);
         QTest::newRow("damaged") << three << damaged << QStringList{"P0", "P1", "P2"};
@@ -554,6 +585,70 @@ private slots:
         FileDialog::setNextFileNameForTests(source);
         QTest::mouseClick(child<QPushButton>(mWindow.get(), "btImport"), Qt::LeftButton);
         QCOMPARE(rows(), (QList<ConnInfo>{profile("B", "1", QString(), "h", "u", "second")}));
+    }
+
+    // The refused record leaves every row as it was; the debug line names it
+    // by its place only.
+    void importSkipsLineBreaks()
+    {
+        const QList<ConnInfo> stored = numberedProfiles(2);
+        makeWindow(stored, {0, 1});
+        const ConnInfo good = profile("Good", "0", "0", "good.example", "pilot", "Pilot_Entry728");
+        const ConnInfo bad = profile("Bad", "1", QString(), "host1",
+                                     QStringLiteral("user1\r\nusername:s:admin"), "Pilot_Entry728");
+        const ConnInfo badAddress =
+            profile("", "1", QString(), "host0\ndrivestoredirect:s:*", "user0", "Pilot_Entry728");
+        const QString source = mDir.filePath(QStringLiteral("crafted"));
+        QVERIFY(writeFile(source, profileFileBytes(writeProfileStream({bad, good, badAddress}))));
+        FileDialog::setNextFileNameForTests(source);
+        QStringList lines;
+        {
+            MessageRecorder recorder;
+            QTest::mouseClick(child<QPushButton>(mWindow.get(), "btImport"), Qt::LeftButton);
+            lines = MessageRecorder::messages();
+        }
+        QCOMPARE(rows(), stored + QList<ConnInfo>{good});
+        const QStringList skipped = lines.filter(QStringLiteral("import skipped profile"));
+        QCOMPARE(skipped, (QStringList{"import skipped profile 0 with a line break or control character",
+                                       "import skipped profile 2 with a line break or control character"}));
+        for (const QString &line : qAsConst(lines)) {
+            QVERIFY2(!line.contains(QStringLiteral("Pilot_Entry728")), qPrintable(line));
+            QVERIFY2(!line.contains(QStringLiteral("username:s:")), qPrintable(line));
+        }
+    }
+
+    // A stored record with a line break (the user's own file) loads, but a
+    // double click on it makes no file and starts nothing.
+    void storedLineBreakLoadsButDoesNotConnect()
+    {
+        const ConnInfo bad = profile("Bad", "1", QString(),
+                                     QStringLiteral("h:9991\r\ndrivestoredirect:s:*"), "u");
+        const ConnInfo good = profile("Good", "0", "1", "good.example", "pilot");
+        makeWindow({bad, good}, {-1, -1});
+        QCOMPARE(rows(), (QList<ConnInfo>{bad, good}));
+        const QDir temp(QDir::tempPath());
+        const QStringList before = temp.entryList(QDir::Files | QDir::System | QDir::Hidden);
+        QStringList lines;
+        {
+            MessageRecorder recorder;
+            QTest::mouseDClick(list(), Qt::LeftButton, Qt::NoModifier, QPoint(60, L / 2));
+            lines = MessageRecorder::messages();
+        }
+        QVERIFY(lines.contains("MainForm::doConnectServer"));
+        QCOMPARE(lines.filter(QStringLiteral("connection file refused: ")).size(), 1);
+        QCOMPARE(temp.entryList(QDir::Files | QDir::System | QDir::Hidden), before);
+        QVERIFY(mWindow->isVisible());
+
+        // The next row starts the client, on its own file, the only new one.
+        QTest::mouseDClick(list(), Qt::LeftButton, Qt::NoModifier, QPoint(60, L + L / 2));
+        QVERIFY(QTest::qWaitFor([this] { return mClient->done(); }, 15000));
+        QStringList added = temp.entryList(QDir::Files | QDir::System | QDir::Hidden);
+        for (const QString &name : before)
+            added.removeOne(name);
+        QCOMPARE(added.size(), 1);
+        QVERIFY2(added.first().startsWith(QStringLiteral("Good (")), qPrintable(added.first()));
+        QCOMPARE(QString::fromLocal8Bit(readAll(mClient->recordFile(".arg1"))),
+                 temp.filePath(added.first()));
     }
 
     void importUnreadableFile()

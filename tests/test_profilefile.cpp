@@ -47,6 +47,43 @@ class TestProfileFile : public QObject
     Q_OBJECT
 
 private slots:
+    // Name, address and login must stay within a line of a connection file;
+    // the password is not looked at.
+    void importable_data()
+    {
+        QTest::addColumn<ConnInfo>("info");
+        QTest::addColumn<bool>("importable");
+        const ConnInfo fit = sampleProfiles(1).first();
+        QTest::newRow("sample") << fit << true;
+        ConnInfo password = fit;
+        password[5] = QString::fromUtf16(u"a\r\nb\0c\u2028", 7);
+        QTest::newRow("line breaks in the password") << password << true;
+        ConnInfo kind = fit;
+        kind[1] = QStringLiteral("0\n");
+        QTest::newRow("line break in the kind") << kind << true;
+        for (const int field : {0, 3, 4}) {
+            for (const QString &bad : {QStringLiteral("x\r\nusername:s:admin"), QStringLiteral("x\n"),
+                                       QStringLiteral("\rx"), QString::fromUtf16(u"x\0", 2),
+                                       QStringLiteral("x\u2029"), QStringLiteral("x\u0085")}) {
+                ConnInfo info = fit;
+                info[field] = bad;
+                QTest::addRow("field %d holding %s", field, qPrintable(bad.toUtf8().toHex()))
+                    << info << false;
+            }
+        }
+        QTest::newRow("short record, line break in the address")
+            << ConnInfo{"n", "1", "", "h\r\n"} << false;
+        QTest::newRow("short record, fit") << ConnInfo{"n", "1"} << true;
+        QTest::newRow("empty record") << ConnInfo{} << true;
+    }
+
+    void importable()
+    {
+        QFETCH(ConnInfo, info);
+        QFETCH(bool, importable);
+        QCOMPARE(isImportableProfile(info), importable);
+    }
+
     void roundTrip_data()
     {
         QTest::addColumn<int>("count");
