@@ -1,21 +1,37 @@
 // The message dialog: its form, the size that showHtml gives it for short,
 // long and wide messages, and the links of a message: web and mail addresses
 // go to the system's opener, everything else is refused and the message stays.
+// Messages that Qt could not lay out in bounded time and stack are shown as
+// plain text, and a message's pictures and style sheets never open a local file.
 #include "anonform.h"
+#include "configroadfixture.h"
 #include "initresources.h"
+#include "messagedocument.h"
+#include "messagehtml.h"
 #include "urlopener.h"
 
+#include <QBuffer>
 #include <QDesktopServices>
 #include <QGraphicsDropShadowEffect>
 #include <QLayout>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QTextTable>
 #include <QTimer>
 #include <QtTest>
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
 #include <functional>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -148,6 +164,126 @@ public slots:
 
 const QStringList clickedSchemes = {"http", "https", "mailto",      "file",
                                     "qrc",  "smb",   "ms-settings", "javascript"};
+
+// Tables nested levels deep, the innermost cell holding inner.
+QString nestedTables(int levels, const QString &inner = QStringLiteral("Глубоко"))
+{
+    return repeated("<table><tr><td>", levels) + inner + repeated("</td></tr></table>", levels);
+}
+
+// How deep the tables of a laid-out document are nested.
+int tableDepth(QTextFrame *frame)
+{
+    int deepest = 0;
+    for (QTextFrame *child : frame->childFrames())
+        deepest = qMax(deepest, tableDepth(child) + (qobject_cast<QTextTable *>(child) ? 1 : 0));
+    return deepest;
+}
+
+// What this process has read through system calls so far.
+qint64 bytesReadSoFar()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+// Notices a reader opening a FIFO: a writer's non-blocking open succeeds
+// only while one has it open (or waits in open). Opening it lets such a
+// reader go on, so a view that opened it cannot hang the test.
+class FifoWatch
+{
+public:
+    explicit FifoWatch(const QByteArray &path) : mPath(path)
+    {
+        mThread = std::thread([this] {
+            while (!mStop) {
+                const int fd = ::open(mPath.constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    mOpened = true;
+                    ::close(fd);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    }
+    ~FifoWatch()
+    {
+        mStop = true;
+        mThread.join();
+    }
+    bool opened() const { return mOpened; }
+
+private:
+    const QByteArray mPath;
+    std::atomic<bool> mStop{false};
+    std::atomic<bool> mOpened{false};
+    std::thread mThread;
+};
+
+// Notices any open or read of one file.
+class FileWatch
+{
+public:
+    explicit FileWatch(const QByteArray &path)
+        : mFd(inotify_init1(IN_NONBLOCK)),
+          mWatch(mFd >= 0 ? inotify_add_watch(mFd, path.constData(), IN_OPEN | IN_ACCESS) : -1)
+    {
+    }
+    ~FileWatch()
+    {
+        if (mFd >= 0)
+            ::close(mFd);
+    }
+    bool watching() const { return mWatch >= 0; }
+    bool touched() const
+    {
+        char events[4096];
+        return ::read(mFd, events, sizeof events) > 0;
+    }
+
+private:
+    const int mFd;
+    const int mWatch;
+};
+
+QString pngDataUrl(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
+}
+
+// A red picture; noise in the green and blue parts keeps it from compressing.
+QImage redPicture(int width, int height, bool noise)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(
+                x, y, noise ? qRgb(255, random.bounded(40), random.bounded(40)) : qRgb(255, 0, 0));
+    return image;
+}
+
+// The red pixels the browser shows.
+int shownRedPixels(QTextBrowser *textBrowser)
+{
+    const QImage shown = textBrowser->viewport()->grab().toImage();
+    int red = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor c = shown.pixelColor(x, y);
+            red += c.red() > 200 && c.green() < 60 && c.blue() < 60 ? 1 : 0;
+        }
+    return red;
+}
 
 } // namespace
 
@@ -399,6 +535,375 @@ private slots:
         QVERIFY(showAndInspect(QStringLiteral("<b>Новая версия</b>"), [](AnonForm *form) {
             QCOMPARE(browser(form)->toPlainText(), QStringLiteral("Новая версия"));
         }));
+    }
+
+    // Messages that Qt's layout could not finish in bounded time or stack are
+    // shown as their text: the dialog comes up, shows the words and closes.
+    void nestedMessage_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<int>("tables");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("reason");
+
+        const QString builtIn = QString::fromUtf8(QByteArray::fromBase64(
+            configroad::builtInObject().value(QStringLiteral("verMsg")).toString().toLatin1()));
+        QTest::newRow("built-in update message")
+            << builtIn << 1 << QStringLiteral("Требуется обновление программы") << QString();
+        QTest::newRow("four tables") << nestedTables(4) << 4 << "Глубоко" << QString();
+        QTest::newRow("five tables") << nestedTables(5) << 0 << "Глубоко"
+                                     << "tables nested too deep";
+        QTest::newRow("twenty tables") << nestedTables(20) << 0 << "Глубоко"
+                                       << "tables nested too deep";
+        QTest::newRow("5000 tables") << nestedTables(5000) << 0 << "Глубоко"
+                                     << "tables nested too deep";
+        QTest::newRow("5000 tables never closed")
+            << repeated("<table><tr><td>", 5000) + "Глубоко" << 0 << "Глубоко"
+            << "tables nested too deep";
+        QTest::newRow("cells without tables")
+            << repeated("<td></tr>", 5000) + "Глубоко" << 0 << "Глубоко"
+            << "tables nested too deep";
+        QTest::newRow("5000 blocks") << repeated("<div>", 5000) + "Глубоко" << 0 << "Глубоко"
+                                     << "elements nested too deep";
+        QTest::newRow("5000 lists") << repeated("<ul><li>", 5000) + "Глубоко" << 0 << "Глубоко"
+                                    << "elements nested too deep";
+        QTest::newRow("20000 elements")
+            << repeated("<b>a</b> ", 20000) << 0
+            << repeated("a ", 20000).left(maxMessagePlainTextLength) << "too many elements";
+        QTest::newRow("long word")
+            << "<p>" + QString(200000, QLatin1Char('z')) + "</p>" << 0
+            << QString(maxMessagePlainTextLength, QLatin1Char('z')) << "word too long";
+        QTest::newRow("long text")
+            << repeated("<p>Строка объявления.</p>", 20000) << 0
+            << repeated("Строка объявления.\n", 20000).left(maxMessagePlainTextLength)
+            << "too long";
+    }
+
+    void nestedMessage()
+    {
+        QFETCH(QString, html);
+        QFETCH(int, tables);
+        QFETCH(QString, text);
+        QFETCH(QString, reason);
+
+        int shownTables = -1;
+        QString shownText;
+        QVERIFY(showAndInspect(html, [&](AnonForm *form) {
+            shownTables = tableDepth(browser(form)->document()->rootFrame());
+            shownText = browser(form)->toPlainText();
+        }));
+        QCOMPARE(shownTables, tables);
+        if (reason.isEmpty()) {
+            QVERIFY(shownText.contains(text));
+        } else {
+            QCOMPARE(shownText, text);
+            QVERIFY(sDebugLines.contains("message shown as plain text: " + reason));
+        }
+    }
+
+    // The scan against the ways Qt's reader nests tables and elements.
+    void measure_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<int>("check");
+        QTest::addColumn<int>("tables");
+        QTest::addColumn<int>("elementDepth");
+        const int fits = int(MessageHtmlCheck::Fits);
+        const int tooDeep = int(MessageHtmlCheck::TablesTooDeep);
+
+        QTest::newRow("closed tables") << nestedTables(3) << fits << 3 << 9;
+        QTest::newRow("tables side by side") << repeated(nestedTables(2), 50) << fits << 2 << 6;
+        QTest::newRow("self-closed tables") << repeated("<table/>", 50) << fits << 0 << 0;
+        QTest::newRow("blank after the bracket") << repeated("< table>", 5) << tooDeep << 5 << 5;
+        QTest::newRow("blank closing ends nothing")
+            << repeated("<table></ table>", 5) << tooDeep << 5 << 5;
+        QTest::newRow("closing with another name")
+            << repeated("<table></table!>", 5) << tooDeep << 5 << 5;
+        QTest::newRow("capitals") << repeated("<TABLE><Tr><tD>", 3) +
+                                         repeated("</TD></TR></TABLE>", 3)
+                                  << fits << 3 << 9;
+        QTest::newRow("cells without rows") << repeated("<td></tr>", 5) << tooDeep << 5 << 6;
+        QTest::newRow("row outside a table") << "<div><tr>Строка" << fits << 1 << 3;
+        QTest::newRow("row groups")
+            << "<table><tr>" + repeated("<tbody><td>", 5) << tooDeep << 5 << 9;
+        QTest::newRow("entity in a name") << repeated("<t&#97;ble>", 5) << tooDeep << 5 << 5;
+        QTest::newRow("quoted name") << repeated("<\"table\">", 5) << tooDeep << 5 << 5;
+        QTest::newRow("entity in a closing name")
+            << repeated("<table></t&#97;ble>", 5) << tooDeep << 5 << 5;
+        QTest::newRow("comment") << "<!--" + nestedTables(10) + "-->" + nestedTables(1) << fits << 1
+                                 << 3;
+        QTest::newRow("declaration") << "<!DOCTYPE html><p>a</p>" << fits << 0 << 1;
+        QTest::newRow("quoted bracket in an attribute")
+            << "<p title=\"<table>\" class='>'>" + nestedTables(2) << fits << 2 << 7;
+        QTest::newRow("attribute without a blank") << "<p\"x>" + nestedTables(1) << fits << 1 << 4;
+        QTest::newRow("paragraphs never closed") << repeated("<p>Строка", 300) << fits << 0 << 1;
+        QTest::newRow("list items never closed")
+            << "<ul>" + repeated("<li>Пункт", 300) << fits << 0 << 2;
+        QTest::newRow("cells never closed")
+            << "<table><tr>" + repeated("<td>Ячейка", 300) + "</table>" << fits << 1 << 3;
+        QTest::newRow("rows never closed")
+            << "<table>" + repeated("<tr><td>Ячейка", 300) + "</table>" << fits << 1 << 3;
+        QTest::newRow("closing a table ends its content")
+            << repeated("<table><tr><td><b><i></table>", 30) << fits << 1 << 5;
+        QTest::newRow("stray closings")
+            << "</td></tr></table>" + nestedTables(4) << fits << 4 << 12;
+        QTest::newRow("empty elements")
+            << repeated("a<br>b<hr><img src=x><meta>", 300) << fits << 0 << 0;
+        QTest::newRow("32 blocks") << repeated("<div>", 32) << fits << 0 << 32;
+        QTest::newRow("33 blocks")
+            << repeated("<div>", 33) << int(MessageHtmlCheck::ElementsTooDeep) << 0 << 33;
+        QTest::newRow("4000 elements") << repeated("<b></b>", maxMessageElements) << fits << 0 << 1;
+        QTest::newRow("4001 elements") << repeated("<b></b>", maxMessageElements + 1)
+                                       << int(MessageHtmlCheck::TooManyElements) << 0 << 1;
+        const QString word(maxMessageWordLength, QLatin1Char('a'));
+        QTest::newRow("longest word") << "<p>" + word + " " + word + "</p>" << fits << 0 << 1;
+        QTest::newRow("word one longer")
+            << "<p>" + word + "a</p>" << int(MessageHtmlCheck::WordTooLong) << 0 << 1;
+        QTest::newRow("markup within a word")
+            << "<p>" + word + "<b>a</b></p>" << int(MessageHtmlCheck::WordTooLong) << 0 << 2;
+        QTest::newRow("no-break spaces within a word")
+            << "<p>" + word + QChar(0x00A0) + "</p>" << int(MessageHtmlCheck::WordTooLong) << 0
+            << 1;
+        const QString words = repeated(word.left(128) + " ", maxMessageTextLength / 128);
+        QTest::newRow("longest text") << words << fits << 0 << 0;
+        QTest::newRow("text one longer") << words + "b" << int(MessageHtmlCheck::TooLong) << 0 << 0;
+        // A picture's data is no text.
+        QTest::newRow("longest markup")
+            << "<img src=\"" + QString(maxMessageHtmlLength - 12, QLatin1Char('a')) + "\">" << fits
+            << 0 << 0;
+        QTest::newRow("markup one longer")
+            << "<img src=\"" + QString(maxMessageHtmlLength - 11, QLatin1Char('a')) + "\">"
+            << int(MessageHtmlCheck::TooLong) << 0 << 0;
+        QTest::newRow("open quote to the end")
+            << "<p title=\"" + nestedTables(10) << fits << 0 << 1;
+    }
+
+    void measure()
+    {
+        QFETCH(QString, html);
+        QFETCH(int, check);
+        QFETCH(int, tables);
+        QFETCH(int, elementDepth);
+        const MessageHtmlMeasure measure = measureMessageHtml(html);
+        QCOMPARE(int(measure.check), check);
+        QCOMPARE(measure.deepestTable, tables);
+        QCOMPARE(measure.deepestElement, elementDepth);
+    }
+
+    // Tag soup of a fixed series: where the scan lets a message through, Qt's
+    // reader never nests its tables deeper than the scan counted.
+    void measureNeverShallowerThanQt()
+    {
+        const QStringList pieces = {"<table>",     "</table>",      "<tr>",
+                                    "</tr>",       "<td>",          "</td>",
+                                    "<th>",        "</th>",         "<tbody>",
+                                    "</tbody>",    "<thead>",       "<tfoot>",
+                                    "<caption>",   "<dl>",          "<dt>",
+                                    "<dd>",        "</dl>",         "<p>",
+                                    "</p>",        "<li>",          "<ul>",
+                                    "</ul>",       "<div>",         "</div>",
+                                    "<b>",         "</b>",          "<br>",
+                                    "<img src=x>", "< table>",      "</ table>",
+                                    "<table/>",    "<td/>",         "<tr />",
+                                    "<body>",      "<head>",        "</head>",
+                                    "<html>",      "text",          "<!-- <table> -->",
+                                    "<t&#97;ble>", "<table x='>'>", "</td >",
+                                    "<TABLE>",     "<hr>",          "<meta>",
+                                    "<input>",     "<span>",        "</span>",
+                                    "</tbody>",    "</tr >",        "<tr/>",
+                                    "<table\"x>",  "</caption>",    "<th/>"};
+        QRandomGenerator random(20261216);
+        int compared = 0;
+        for (int round = 0; round < 4000; ++round) {
+            QString html;
+            const int count = 1 + random.bounded(12);
+            for (int i = 0; i < count; ++i)
+                html += pieces.at(random.bounded(pieces.size()));
+            const MessageHtmlMeasure measure = measureMessageHtml(html);
+            if (measure.check != MessageHtmlCheck::Fits)
+                continue;
+            QTextDocument document;
+            document.setHtml(html);
+            const int qtTables = tableDepth(document.rootFrame());
+            if (qtTables > measure.deepestTable)
+                QFAIL(qPrintable(QStringLiteral("%1: Qt %2, scan %3")
+                                     .arg(html)
+                                     .arg(qtTables)
+                                     .arg(measure.deepestTable)));
+            ++compared;
+        }
+        QVERIFY(compared > 2000);
+    }
+
+    void plainText_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("paragraphs") << "<p>Первая  строка</p>\n<p>Вторая\n строка</p>"
+                                    << "Первая строка\nВторая строка";
+        QTest::newRow("entities")
+            << "<p>&laquo;A&raquo; &amp; B &lt;C&gt; &#1046;&#x416;&nbsp;&bogus; &</p>"
+            << QStringLiteral("«A» & B <C> ЖЖ\u00a0&bogus; &");
+        QTest::newRow("head, style and script")
+            << "<html><head><title>T</title><style>p { color: red; }</style></head>"
+               "<body><script>alert(1)</script><p>Текст</p></body></html>"
+            << "Текст";
+        QTest::newRow("table cells") << nestedTables(2, "<b>a</b></td><td>b") << "a b";
+        QTest::newRow("comment") << "a<!-- <p>скрыто</p> -->b"
+                                 << "ab";
+        QTest::newRow("line breaks") << "a<br>b<br/>c"
+                                     << "a\nb\nc";
+        QTest::newRow("bounded") << QString(100000, QLatin1Char('x'))
+                                 << QString(maxMessagePlainTextLength, QLatin1Char('x'));
+    }
+
+    void plainText()
+    {
+        QFETCH(QString, html);
+        QFETCH(QString, text);
+        QCOMPARE(messagePlainText(html), text);
+    }
+
+    // Pictures and style sheets of every form name a FIFO, a device and a
+    // regular file outside the bundle: none is ever opened.
+    void localFilesNeverOpened_data()
+    {
+        QTest::addColumn<QString>("markup");
+        QTest::addColumn<QString>("target");
+        const QStringList markups = {
+            "<p>Текст<img src=\"%1\"></p>",
+            "<p>Текст<img src=\"%2\"></p>",
+            "<p><img src=\"%1\" width=\"20\" height=\"20\">Текст</p>",
+            "<p>Текст</p><link rel=\"stylesheet\" type=\"text/css\" href=\"%1\">",
+            "<style>@import url(\"%1\");</style><p>Текст</p>",
+            "<p style=\"background-image: url(%1)\">Текст</p>",
+            "<body background=\"%1\"><p>Текст</p></body>",
+            "<table background=\"%1\"><tr><td>Текст</td></tr></table>"};
+        const QStringList names = {
+            "img",    "img file url",     "sized img",       "link",
+            "import", "background style", "body background", "table background"};
+        for (const QString &target : QStringList{"fifo", "device", "file"})
+            for (int i = 0; i < markups.size(); ++i)
+                QTest::newRow(qPrintable(names.at(i) + " " + target)) << markups.at(i) << target;
+    }
+
+    void localFilesNeverOpened()
+    {
+        QFETCH(QString, markup);
+        QFETCH(QString, target);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QString path = QStringLiteral("/dev/zero");
+        if (target == QLatin1String("fifo")) {
+            path = dir.filePath(QStringLiteral("pipe"));
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (target == QLatin1String("file")) {
+            path = dir.filePath(QStringLiteral("picture.png"));
+            QImage(20, 20, QImage::Format_RGB32).save(path);
+        }
+        const QString html = markup.arg(path, QUrl::fromLocalFile(path).toString());
+
+        std::unique_ptr<FifoWatch> fifo;
+        std::unique_ptr<FileWatch> file;
+        if (target == QLatin1String("fifo"))
+            fifo.reset(new FifoWatch(QFile::encodeName(path)));
+        if (target == QLatin1String("file")) {
+            file.reset(new FileWatch(QFile::encodeName(path)));
+            QVERIFY(file->watching());
+        }
+        const qint64 readBefore = bytesReadSoFar();
+        QVERIFY(readBefore >= 0);
+        QString shownText;
+        QVERIFY(showAndInspect(html, [&](AnonForm *form) {
+            // Painted too: a picture is loaded for drawing as well as for layout.
+            browser(form)->viewport()->grab();
+            shownText = browser(form)->toPlainText();
+        }));
+        QVERIFY(shownText.contains(QStringLiteral("Текст")));
+        if (fifo)
+            QVERIFY(!fifo->opened());
+        if (file)
+            QVERIFY(!file->touched());
+        // The device is endless: anything that opened it read megabytes.
+        QVERIFY2(bytesReadSoFar() - readBefore < 16 * 1024 * 1024,
+                 qPrintable(QString::number(bytesReadSoFar() - readBefore)));
+    }
+
+    // The bundle's own pictures and small data: pictures are shown; larger
+    // ones, by bytes or by pixels, are not decoded.
+    void pictures_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("small data picture") << pngDataUrl(redPicture(20, 20, false)) << true;
+        const QString noisy = pngDataUrl(redPicture(240, 240, true));
+        QTest::newRow("noisy data picture within the bytes") << noisy << true;
+        const QString tooMany = pngDataUrl(redPicture(512, 512, true));
+        QTest::newRow("data picture over the bytes") << tooMany << false;
+        QTest::newRow("data picture too wide") << pngDataUrl(redPicture(5000, 10, false)) << false;
+        QTest::newRow("data picture too large")
+            << pngDataUrl(redPicture(2100, 2100, false)) << false;
+        QTest::newRow("data of another kind")
+            << "data:text/plain;base64," + pngDataUrl(redPicture(20, 20, false)).mid(22) << false;
+    }
+
+    void pictures()
+    {
+        QFETCH(QString, source);
+        QFETCH(bool, shown);
+        const QByteArray payload =
+            QByteArray::fromBase64(source.mid(source.indexOf(',') + 1).toLatin1());
+        // The rows mean what they say about the bytes.
+        if (QTest::currentDataTag() == QLatin1String("noisy data picture within the bytes"))
+            QVERIFY(payload.size() > 100 * 1024 && payload.size() <= maxMessageImageBytes);
+        if (QTest::currentDataTag() == QLatin1String("data picture over the bytes"))
+            QVERIFY(payload.size() > maxMessageImageBytes);
+        if (QTest::currentDataTag() == QLatin1String("data picture too large"))
+            QVERIFY(payload.size() < maxMessageImageBytes);
+        int red = -1;
+        QVERIFY(showAndInspect(QStringLiteral("<p><img src=\"%1\"></p>").arg(source),
+                               [&](AnonForm *form) { red = shownRedPixels(browser(form)); }));
+        if (shown)
+            QVERIFY2(red >= 400, qPrintable(QString::number(red)));
+        else
+            QCOMPARE(red, 0);
+    }
+
+    // The picture of the built-in update message is a data: picture: shown.
+    void builtInUpdatePicture()
+    {
+        const QString html = QString::fromUtf8(QByteArray::fromBase64(
+            configroad::builtInObject().value(QStringLiteral("verMsg")).toString().toLatin1()));
+        const QRegularExpressionMatch source =
+            QRegularExpression(QStringLiteral("src=\"(data:image/png;base64,[^\"]+)\""))
+                .match(html);
+        QVERIFY(source.hasMatch());
+        QSize shown;
+        QVERIFY(showAndInspect(html, [&](AnonForm *form) {
+            const QVariant picture = browser(form)->document()->resource(
+                QTextDocument::ImageResource, QUrl(source.captured(1)));
+            shown = picture.value<QImage>().size();
+        }));
+        QCOMPARE(shown, QSize(72, 72));
+    }
+
+    void bundlePictures_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::newRow("resource path") << ":/img/Logo.png";
+        QTest::newRow("resource address") << "qrc:/img/Logo.png";
+    }
+
+    void bundlePictures()
+    {
+        QFETCH(QString, source);
+        const QSize logo = QImage(QStringLiteral(":/img/Logo.png")).size();
+        QVERIFY(logo.width() > 40 && logo.height() > 20);
+        QVERIFY(showAndInspect(QStringLiteral("<img src=\"%1\">").arg(source), [](AnonForm *) {}));
+        // Laid out at its own size.
+        const QSize document = reportedDocumentSize();
+        QVERIFY2(document.width() >= logo.width() && document.height() >= logo.height(),
+                 qPrintable(QStringLiteral("%1x%2").arg(document.width()).arg(document.height())));
     }
 
 private:

@@ -516,6 +516,35 @@ private slots:
         QVERIFY(blinking(window));
     }
 
+    // A stored copy whose messages Qt could not lay out (tables nested 5,000
+    // and 20 deep) still gives a usable start: both messages come up as their
+    // text, in order, and the controls are enabled.
+    void unlayableMessagesInStoredCopy()
+    {
+        const auto nested = [](int levels, const QString &text) {
+            QString html;
+            for (int i = 0; i < levels; ++i)
+                html += QLatin1String("<table><tr><td>");
+            html += text;
+            for (int i = 0; i < levels; ++i)
+                html += QLatin1String("</td></tr></table>");
+            return html;
+        };
+        QJsonObject document =
+            withVersion(builtInObject(), QStringLiteral("9.9"), nested(20, "ОБНОВЛЕНИЕ"));
+        document.insert(QStringLiteral("anon"), base64Html(nested(5000, "ОБЪЯВЛЕНИЕ")));
+        const QByteArray stored = documentOf(document);
+        writeSettings({{"host", QStringLiteral("http://127.0.0.1:%1/dovave/").arg(closedPort())},
+                       {"config2.json", stored.toBase64()}});
+        MessageRecorder messages;
+        MainForm window(0, nullptr);
+        QVERIFY(waitForEndStep(window, 30000));
+        QCOMPARE(messages.texts, (QStringList{"ОБЪЯВЛЕНИЕ", "ОБНОВЛЕНИЕ"}));
+        for (const QString &html : qAsConst(messages.htmls))
+            QVERIFY(!html.contains(QLatin1String("<table")));
+        QCOMPARE(storedCopy(), stored);
+    }
+
     // "--config": every match is read in order, the last argument never is,
     // and a read document makes the download unnecessary.
     void configOption_data()

@@ -1,6 +1,8 @@
 #include "anonform.h"
 
 #include "lookhelpers.h"
+#include "messagedocument.h"
+#include "messagehtml.h"
 #include "ui_anonform.h"
 #include "urlopener.h"
 
@@ -16,11 +18,48 @@ constexpr int extraWidth = 32;
 constexpr int extraHeight = 91;
 // What a side larger than the screen's keeps free.
 constexpr int screenGap = 20;
+
+const char *checkName(MessageHtmlCheck check)
+{
+    switch (check) {
+    case MessageHtmlCheck::Fits:
+        break;
+    case MessageHtmlCheck::TooLong:
+        return "too long";
+    case MessageHtmlCheck::WordTooLong:
+        return "word too long";
+    case MessageHtmlCheck::TooManyElements:
+        return "too many elements";
+    case MessageHtmlCheck::ElementsTooDeep:
+        return "elements nested too deep";
+    case MessageHtmlCheck::TablesTooDeep:
+        return "tables nested too deep";
+    }
+    return "fits";
+}
+
+// A message whose layout could take unbounded time or stack is shown as its
+// text alone, so that the announcement stays readable.
+void showMessage(QTextBrowser *browser, const QString &html)
+{
+    const MessageHtmlMeasure measure = measureMessageHtml(html);
+    if (measure.check == MessageHtmlCheck::Fits) {
+        browser->setHtml(html);
+        return;
+    }
+    qDebug() << "message shown as plain text:" << checkName(measure.check);
+    browser->setPlainText(messagePlainText(html));
+}
 } // namespace
 
 AnonForm::AnonForm(QWidget *parent) : NiceWindow(tr("ВНИМАНИЕ:"), parent), ui(new Ui_AnonForm)
 {
     ui->setupUi(this);
+    // Pictures and style sheets of a message come only from the program's
+    // own resources or from small data: addresses.
+    auto *document = new MessageDocument(ui->textBrowser);
+    document->setDefaultFont(ui->textBrowser->font());
+    ui->textBrowser->setDocument(document);
     // The message comes from the downloaded configuration: the browser never
     // follows a link itself (it would hand an application protocol to the
     // system or load a local file in place of the message); every link is
@@ -39,7 +78,7 @@ AnonForm::~AnonForm()
 void AnonForm::showHtml(QWidget *parent, const QString &html)
 {
     AnonForm form(parent);
-    form.ui->textBrowser->setHtml(html);
+    showMessage(form.ui->textBrowser, html);
     form.fitToDocument();
     form.exec();
 }
