@@ -7,7 +7,6 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QSharedMemory>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -82,15 +81,6 @@ class TestStartupBinary : public QObject
 
 private slots:
     void initTestCase() { initResources(); }
-
-    // A program ended by a signal never detaches its single-instance block.
-    void cleanup()
-    {
-        QSharedMemory block(QStringLiteral("KORVELIA.runguard.key"));
-        if (block.attach())
-            block.detach();
-        block.create(1);
-    }
 
     void freshHomeWithoutServer()
     {
