@@ -13,6 +13,14 @@ using namespace instanceguard;
 namespace {
 const char wakeUpLine[] = "(\"KORVELIA.another.instance\")";
 
+QProcessEnvironment withRuntimeFolder(const QString &runtime)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!runtime.isEmpty())
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    return environment;
+}
+
 // The first instance is up once a later start finds it; a started first
 // instance stays running, so poll with real later starts.
 struct Instance
@@ -22,11 +30,8 @@ struct Instance
 
     bool start(const QString &runtime = QString())
     {
-        if (!runtime.isEmpty()) {
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-            process.setProcessEnvironment(environment);
-        }
+        if (!runtime.isEmpty())
+            process.setProcessEnvironment(withRuntimeFolder(runtime));
         process.setProcessChannelMode(QProcess::SeparateChannels);
         process.start(QStringLiteral(KORVEL_BINARY_PATH), QStringList());
         return process.waitForStarted(10000);
@@ -51,9 +56,10 @@ struct LaterStart
     QByteArray errors;
 };
 
-LaterStart startAgain()
+LaterStart startAgain(const QString &runtime = QString())
 {
     QProcess p;
+    p.setProcessEnvironment(withRuntimeFolder(runtime));
     p.start(QStringLiteral(KORVEL_BINARY_PATH), QStringList());
     LaterStart result;
     if (!p.waitForFinished(30000)) {
@@ -66,11 +72,12 @@ LaterStart startAgain()
     return result;
 }
 
-// Waits until a later start finds the given instance and wakes it.
-bool wakesUp(Instance &first)
+// Waits until a later start (with the given runtime folder) finds the given
+// instance and wakes it.
+bool wakesUp(Instance &first, const QString &runtime = QString())
 {
     const int before = first.readErrors().count(wakeUpLine);
-    LaterStart later = startAgain();
+    LaterStart later = startAgain(runtime);
     if (later.exitCode != 0 || !later.errors.contains("another instance of app is exists."))
         return false;
     QElapsedTimer clock;
@@ -186,9 +193,14 @@ private slots:
         Instance a, b;
         QVERIFY(a.start(one.path()));
         QVERIFY(waitForMailbox(a, one.path()));
+        QVERIFY(wakesUp(a, one.path()));
+        // a is up and answers: b must not take it for its own running instance.
         QVERIFY(b.start(two.path()));
         QVERIFY(waitForMailbox(b, two.path()));
-        QCOMPARE(a.process.state(), QProcess::Running);
+        QVERIFY(wakesUp(b, two.path()));
+        QVERIFY(wakesUp(a, one.path()));
+        QCOMPARE(a.readErrors().count(wakeUpLine), 2);
+        QCOMPARE(b.readErrors().count(wakeUpLine), 1);
         QVERIFY(!a.readErrors().contains("another instance of app is exists."));
         QVERIFY(!b.readErrors().contains("another instance of app is exists."));
         QVERIFY(a.stop());
