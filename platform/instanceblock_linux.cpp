@@ -197,8 +197,12 @@ InstanceBlock::Role InstanceBlock::open(const QString &key, int size)
     if (!mailboxLocked)
         return Role::None;
     d->mailbox.reset(mailbox.release());
-    if ((!hasSize(d->mailbox.fd, size) && ::ftruncate(d->mailbox.fd, off_t(size)) != 0) ||
-        !d->map(size)) {
+    // The file's blocks are taken now: a page that a full file system could
+    // not give when first written to would fault instead of failing.
+    struct stat st;
+    if (::fstat(d->mailbox.fd, &st) != 0 ||
+        (st.st_size > off_t(size) && ::ftruncate(d->mailbox.fd, off_t(size)) != 0) ||
+        ::posix_fallocate(d->mailbox.fd, 0, off_t(size)) != 0 || !d->map(size)) {
         d->mailbox.reset();
         return Role::None;
     }
