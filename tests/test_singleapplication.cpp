@@ -301,6 +301,8 @@ private slots:
         // share: the guard's file names, the lock held, a full mailbox, and
         // a shared-memory block under the key.
         const QString temp = QDir::tempPath();
+        if (plant && QFileInfo(temp) == QFileInfo(runtimeFolder()))
+            QSKIP("the temporary folder is this test's runtime folder");
         std::optional<HeldLock> plantedLock;
         QSharedMemory plantedBlock(key);
         if (plant) {

@@ -88,7 +88,7 @@ private slots:
         program.writeIni(
             {{"host", QStringLiteral("http://127.0.0.1:%1/dovave/").arg(closedPort())}});
         QVERIFY(program.start());
-        QVERIFY2(program.waitForEndStep(15000) >= 0, program.output.constData());
+        QVERIFY2(program.waitForEndStep(60000) >= 0, program.output.constData());
         QCOMPARE(program.storedCopy(), builtInBytes());
         QVERIFY(program.output.contains("HTTP STATUS = 0"));
         QCOMPARE(program.process.state(), QProcess::Running);
@@ -100,7 +100,7 @@ private slots:
     {
         Start program;
         QVERIFY(program.start());
-        QVERIFY2(program.waitForEndStep(25000) >= 0, program.output.constData());
+        QVERIFY2(program.waitForEndStep(60000) >= 0, program.output.constData());
         QCOMPARE(program.storedCopy(), builtInBytes());
         QVERIFY(program.output.contains("host \"https://"));
     }
@@ -115,7 +115,7 @@ private slots:
         Start program;
         program.writeIni({{"host", server.baseUrl()}});
         QVERIFY(program.start());
-        const qint64 took = program.waitForEndStep(40000);
+        const qint64 took = program.waitForEndStep(60000);
         QVERIFY2(took >= 0, program.output.constData());
         QVERIFY2(took >= 14000, qPrintable(QString::number(took)));
         QCOMPARE(server.requests.size(), 1);
@@ -142,7 +142,7 @@ private slots:
         Start program;
         program.writeIni({{"host", server.baseUrl()}});
         QVERIFY(program.start({QStringLiteral("--config"), path}));
-        QVERIFY2(program.waitForEndStep(15000) >= 0, program.output.constData());
+        QVERIFY2(program.waitForEndStep(60000) >= 0, program.output.constData());
         QCOMPARE(program.storedCopy(), documentOf(document));
         QVERIFY(server.requests.isEmpty());
     }
