@@ -1,19 +1,25 @@
 #pragma once
 
+#include "instanceblock.h"
+
 #include <QApplication>
-#include <QSharedMemory>
 #include <QStringList>
 
 // The application object that keeps the program to one running instance per
 // user. The first instance owns a small shared-memory mailbox and polls it;
 // a later start posts a record into it and ends.
 //
-// The mailbox's layout and its two walks are in mailbox.h.
+// The mailbox's layout and its two walks are in mailbox.h; where the block
+// lives and how it is found and locked is the platform's (instanceblock.h).
 class SingleApplication : public QApplication
 {
     Q_OBJECT
 public:
     static constexpr int mailboxSize = 5000;
+    // How long a post waits for the mailbox's lock before giving up, and how
+    // long a poll does before leaving the mailbox to the next poll.
+    static constexpr int sendLockTimeoutMs = 2000;
+    static constexpr int pollLockTimeoutMs = 50;
 
     SingleApplication(int &argc, char **argv, const QString &key);
     ~SingleApplication() override;
@@ -28,9 +34,6 @@ signals:
     void messageAvailable(QStringList messages);
 
 private:
-    bool attachToRunning();
-    bool createMailbox();
-
     bool mAlreadyRunning = false;
-    QSharedMemory sharedMemory;
+    InstanceBlock sharedMemory;
 };

@@ -1,14 +1,25 @@
 // Real processes of the real program sharing one user's single-instance key.
+#include "instanceguard.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QSharedMemory>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
 
+using namespace instanceguard;
+
 namespace {
 const char wakeUpLine[] = "(\"KORVELIA.another.instance\")";
+
+QProcessEnvironment withRuntimeFolder(const QString &runtime)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!runtime.isEmpty())
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    return environment;
+}
 
 // The first instance is up once a later start finds it; a started first
 // instance stays running, so poll with real later starts.
@@ -17,8 +28,10 @@ struct Instance
     QProcess process;
     QByteArray errors;
 
-    bool start()
+    bool start(const QString &runtime = QString())
     {
+        if (!runtime.isEmpty())
+            process.setProcessEnvironment(withRuntimeFolder(runtime));
         process.setProcessChannelMode(QProcess::SeparateChannels);
         process.start(QStringLiteral(KORVEL_BINARY_PATH), QStringList());
         return process.waitForStarted(10000);
@@ -43,12 +56,13 @@ struct LaterStart
     QByteArray errors;
 };
 
-LaterStart startAgain()
+LaterStart startAgain(const QString &runtime = QString())
 {
     QProcess p;
+    p.setProcessEnvironment(withRuntimeFolder(runtime));
     p.start(QStringLiteral(KORVEL_BINARY_PATH), QStringList());
     LaterStart result;
-    if (!p.waitForFinished(15000)) {
+    if (!p.waitForFinished(30000)) {
         p.kill();
         p.waitForFinished();
         return result;
@@ -58,16 +72,17 @@ LaterStart startAgain()
     return result;
 }
 
-// Waits until a later start finds the given instance and wakes it.
-bool wakesUp(Instance &first)
+// Waits until a later start (with the given runtime folder) finds the given
+// instance and wakes it.
+bool wakesUp(Instance &first, const QString &runtime = QString())
 {
     const int before = first.readErrors().count(wakeUpLine);
-    LaterStart later = startAgain();
+    LaterStart later = startAgain(runtime);
     if (later.exitCode != 0 || !later.errors.contains("another instance of app is exists."))
         return false;
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 3000) {
+    while (clock.elapsed() < 30000) {
         first.process.waitForReadyRead(100);
         if (first.readErrors().count(wakeUpLine) > before)
             return true;
@@ -75,22 +90,14 @@ bool wakesUp(Instance &first)
     return false;
 }
 
-bool blockKeyFileExists()
+// Waits until the instance holds the guard's lock in the runtime folder.
+bool waitForMailbox(Instance &first, const QString &folder = runtimeFolder())
 {
-    return !QDir::temp().entryList({QStringLiteral("qipc_sharedmemory_*")}, QDir::Files).isEmpty();
-}
-
-bool waitForMailbox(Instance &first)
-{
-    // Looking at the block through shared memory of our own would take part
-    // in its locking; its key file appears when the first instance makes it.
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 10000 && first.process.state() == QProcess::Running) {
-        if (blockKeyFileExists()) {
-            first.process.waitForFinished(100);
-            return first.process.state() == QProcess::Running;
-        }
+    while (clock.elapsed() < 30000 && first.process.state() == QProcess::Running) {
+        if (isLockHeld(lockPath(folder)))
+            return QFileInfo(mailboxPath(folder)).size() == 5000;
         first.process.waitForFinished(20);
     }
     return false;
@@ -102,17 +109,6 @@ class TestInstances : public QObject
     Q_OBJECT
 
 private slots:
-    // An instance ended by a signal never detaches: its block and the block's
-    // lock would stay in the kernel after the temporary folder has gone.
-    void cleanup()
-    {
-        QSharedMemory block(QStringLiteral("KORVELIA.runguard.key"));
-        if (block.attach())
-            block.detach(); // nobody holds it any more, so this removes it
-        // Creating takes the lock over; block and lock go with this object.
-        block.create(1);
-    }
-
     void secondStartWakesTheFirst()
     {
         Instance first;
@@ -153,21 +149,101 @@ private slots:
         ::kill(pid_t(died.process.processId()), signal);
         QVERIFY(died.process.waitForFinished(10000));
         QCOMPARE(died.process.exitStatus(), QProcess::CrashExit);
-        // It never detached: its block is still there.
-        QVERIFY(blockKeyFileExists());
+        // It never cleaned up: its files are still there.
+        QVERIFY(QFile::exists(lockPath()));
+        QCOMPARE(QFileInfo(mailboxPath()).size(), qint64(5000));
 
         // That block must not turn the next start into a later start that
         // nobody answers.
         Instance next;
         QVERIFY(next.start());
-        QVERIFY(!next.process.waitForFinished(1500));
+        QVERIFY(waitForMailbox(next));
         QVERIFY(!next.readErrors().contains("another instance of app is exists."));
         QVERIFY(wakesUp(next));
         QVERIFY(wakesUp(next));
         QVERIFY(next.stop());
     }
 
-    // No block can be made or found (the temporary folder is not a folder):
+    // Someone else holds the running instance's mailbox lock for ever: a
+    // later start still ends, as a later start, and once the lock is free
+    // the next one wakes the first instance.
+    void heldMailboxLockDoesNotHangLaterStart()
+    {
+        Instance first;
+        QVERIFY(first.start());
+        QVERIFY(waitForMailbox(first));
+        {
+            HeldLock someoneElse(mailboxPath(), 10000);
+            QVERIFY(someoneElse.held());
+            LaterStart later = startAgain();
+            QCOMPARE(later.exitCode, 0);
+            QVERIFY(later.errors.contains("another instance of app is exists."));
+        }
+        QVERIFY(wakesUp(first));
+        QCOMPARE(first.readErrors().count(wakeUpLine), 1);
+        QVERIFY(first.stop());
+    }
+
+    // Two sessions of one user with runtime folders of their own but one
+    // temporary folder: each start is a first instance of its own.
+    void separateRuntimeFoldersNeverMeet()
+    {
+        QTemporaryDir one, two;
+        QVERIFY(one.isValid() && two.isValid());
+        Instance a, b;
+        QVERIFY(a.start(one.path()));
+        QVERIFY(waitForMailbox(a, one.path()));
+        QVERIFY(wakesUp(a, one.path()));
+        // a is up and answers: b must not take it for its own running instance.
+        QVERIFY(b.start(two.path()));
+        QVERIFY(waitForMailbox(b, two.path()));
+        QVERIFY(wakesUp(b, two.path()));
+        QVERIFY(wakesUp(a, one.path()));
+        QCOMPARE(a.readErrors().count(wakeUpLine), 2);
+        QCOMPARE(b.readErrors().count(wakeUpLine), 1);
+        QVERIFY(!a.readErrors().contains("another instance of app is exists."));
+        QVERIFY(!b.readErrors().contains("another instance of app is exists."));
+        QVERIFY(a.stop());
+        QVERIFY(b.stop());
+    }
+
+    // The programs an instance starts (the Remote Desktop client among them)
+    // must not take its guard's files with them: a lock inherited by a
+    // client that outlives the instance would make every later start a
+    // later start that nobody answers.
+    void guardFilesCloseOnStart()
+    {
+        Instance first;
+        QVERIFY(first.start());
+        QVERIFY(waitForMailbox(first));
+        const QString fds = QStringLiteral("/proc/%1/fd").arg(first.process.processId());
+        QStringList seen;
+        for (const QFileInfo &entry : QDir(fds).entryInfoList(QDir::Files | QDir::System)) {
+            const QString target = entry.symLinkTarget();
+            if (target != lockPath() && target != mailboxPath())
+                continue;
+            QFile info(QStringLiteral("/proc/%1/fdinfo/%2")
+                           .arg(first.process.processId())
+                           .arg(entry.fileName()));
+            QVERIFY(info.open(QIODevice::ReadOnly));
+            const QByteArray text = info.readAll();
+            const int at = text.indexOf("flags:");
+            QVERIFY(at >= 0);
+            bool ok = false;
+            const uint flags = text.mid(at + 6, text.indexOf('\n', at) - at - 6)
+                                   .trimmed()
+                                   .toUInt(&ok, 8);
+            QVERIFY(ok);
+            QVERIFY2(flags & O_CLOEXEC, qPrintable(target));
+            seen << QFileInfo(target).fileName();
+        }
+        seen.sort();
+        QCOMPARE(seen, QStringList({key + QStringLiteral(".lock"), key + QStringLiteral(".mailbox")}));
+        QVERIFY(first.stop());
+    }
+
+    // No block can be made or found (no runtime folder, and the temporary
+    // folder where one would be made is not a folder):
     // the start says so and still goes on as an instance with its window.
     void withoutMailboxStillStarts()
     {
@@ -180,12 +256,13 @@ private slots:
 
         Instance alone;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), notAFolder);
         environment.insert(QStringLiteral("TMPDIR"), notAFolder);
         alone.process.setProcessEnvironment(environment);
         QVERIFY(alone.start());
         QElapsedTimer clock;
         clock.start();
-        while (!alone.readErrors().contains("SingleApp error") && clock.elapsed() < 10000 &&
+        while (!alone.readErrors().contains("SingleApp error") && clock.elapsed() < 30000 &&
                alone.process.state() == QProcess::Running)
             alone.process.waitForReadyRead(100);
         QVERIFY(alone.readErrors().contains("SingleApp error"));

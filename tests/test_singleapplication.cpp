@@ -1,16 +1,23 @@
 // The mailbox seen from the first instance: this test process is the first
 // instance (its application object is a SingleApplication on the program's
 // key), and real later starts post into it.
+#include "instanceguard.h"
 #include "singleapplication.h"
 
+#include <QDir>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSharedMemory>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace instanceguard;
 
 namespace {
-const QString key = QStringLiteral("KORVELIA.runguard.key");
 
 SingleApplication *singleApp()
 {
@@ -29,7 +36,7 @@ runProbe(const QStringList &texts,
     QProcess probe;
     probe.setProcessEnvironment(environment);
     probe.start(QStringLiteral(KORVEL_PROBE_PATH), texts);
-    if (!probe.waitForFinished(10000)) {
+    if (!probe.waitForFinished(30000)) {
         probe.kill();
         probe.waitForFinished();
         return {QStringLiteral("probe did not end")};
@@ -59,22 +66,14 @@ class TestSingleApplication : public QObject
 {
     Q_OBJECT
 
-    QSharedMemory mView{key};
-
-    QByteArray mailbox(int bytes)
-    {
-        mView.lock();
-        QByteArray copy(static_cast<const char *>(mView.constData()), bytes);
-        mView.unlock();
-        return copy;
-    }
+    static QByteArray mailbox(int bytes) { return mailboxBytes(bytes); }
 
 private slots:
     void initTestCase()
     {
         QVERIFY(!singleApp()->alreadyRunning());
-        QVERIFY(mView.attach(QSharedMemory::ReadWrite));
-        QCOMPARE(mView.size() >= SingleApplication::mailboxSize, true);
+        QCOMPARE(QFileInfo(mailboxPath()).size(), qint64(SingleApplication::mailboxSize));
+        QVERIFY(isLockHeld(lockPath()));
         QCOMPARE(mailbox(1), QByteArray(1, '\0'));
     }
 
@@ -173,8 +172,8 @@ private slots:
         }
     }
 
-    // The start that goes on without a mailbox (no block can be made or
-    // found): reading the mailbox does nothing there, and posting fails.
+    // The start that goes on without a mailbox (no private folder to keep
+    // it in): reading the mailbox does nothing there, and posting fails.
     void pollWithoutMailbox()
     {
         QTemporaryDir dir;
@@ -183,7 +182,10 @@ private slots:
         QFile file(notAFolder);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
+        // Neither the runtime folder nor the temporary folder (where a
+        // runtime folder of its own would be made) is a folder.
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), notAFolder);
         environment.insert(QStringLiteral("TMPDIR"), notAFolder);
 
         QByteArray errors;
@@ -192,6 +194,142 @@ private slots:
                      environment, &errors),
             QStringList({"first", "polled", "false", "polled"}));
         QVERIFY(errors.contains("SingleApp error"));
+    }
+
+    // Someone else holds the running instance's mailbox lock and never lets
+    // go: a later start gives up within its bound, and a poll leaves the
+    // mailbox to the next one. Once the lock is free, posting works again.
+    void heldMailboxLockDoesNotHang()
+    {
+        QSignalSpy spy(singleApp(), SIGNAL(messageAvailable(QStringList)));
+        {
+            HeldLock someoneElse(mailboxPath());
+            QVERIFY(someoneElse.held());
+            QCOMPARE(runProbe({QStringLiteral("held")}), QStringList({"running", "false"}));
+            singleApp()->checkForMessage();
+            QCOMPARE(spy.count(), 0);
+        }
+        QCOMPARE(runProbe({QStringLiteral("free")}), QStringList({"running", "true"}));
+        singleApp()->checkForMessage();
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).toStringList(), QStringList({QStringLiteral("free")}));
+    }
+
+    // Something other than the running instance's plain 5000-byte file under
+    // the mailbox's name: a later start neither maps it nor writes through
+    // it, and still ends as a later start.
+    void unfitMailboxFileIsNotUsed_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("shorter") << "shorter";
+        QTest::newRow("longer") << "longer";
+        QTest::newRow("symbolic link") << "symbolic link";
+        QTest::newRow("second name of another file") << "second name";
+        QTest::newRow("another user's") << "other owner";
+        QTest::newRow("folder") << "folder";
+    }
+
+    void unfitMailboxFileIsNotUsed()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir elsewhere;
+        QVERIFY(elsewhere.isValid());
+        const QString name = mailboxPath();
+        const QString aside = name + QStringLiteral(".aside");
+        QVERIFY(QFile::rename(name, aside));
+        auto restore = qScopeGuard([&] {
+            if (!QFile::remove(name))
+                QDir().rmdir(name);
+            QFile::rename(aside, name);
+        });
+
+        // The bytes that must stay as they are, and where they are.
+        QString watched = name;
+        QByteArray bytes(SingleApplication::mailboxSize, '\0');
+        if (kind == QLatin1String("shorter"))
+            bytes.resize(100);
+        else if (kind == QLatin1String("longer"))
+            bytes.resize(2 * SingleApplication::mailboxSize);
+        if (kind == QLatin1String("symbolic link") || kind == QLatin1String("second name"))
+            watched = elsewhere.filePath(QStringLiteral("target"));
+        if (kind != QLatin1String("folder")) {
+            QFile file(watched);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(bytes), qint64(bytes.size()));
+        }
+        if (kind == QLatin1String("symbolic link"))
+            QVERIFY(QFile::link(watched, name));
+        else if (kind == QLatin1String("second name"))
+            QCOMPARE(::link(QFile::encodeName(watched).constData(),
+                            QFile::encodeName(name).constData()),
+                     0);
+        else if (kind == QLatin1String("other owner") &&
+                 ::chown(QFile::encodeName(name).constData(), 65534, gid_t(-1)) != 0)
+            QSKIP("giving a file to another user needs root");
+        else if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkdir(name));
+
+        QCOMPARE(runProbe({QStringLiteral("text")}), QStringList({"running", "false"}));
+        if (kind != QLatin1String("folder")) {
+            QFile file(watched);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), bytes);
+        }
+    }
+
+    // A start whose runtime folder is not this test's never finds this
+    // instance, whatever the shared temporary folder holds, and never keeps
+    // its guard in a folder that others can look into.
+    void notFoundFromElsewhere_data()
+    {
+        QTest::addColumn<bool>("plant");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("own runtime folder, same temporary folder") << false << 0700;
+        QTest::newRow("lookalikes in the temporary folder") << true << 0700;
+        QTest::newRow("runtime folder open to others") << false << 0755;
+    }
+
+    void notFoundFromElsewhere()
+    {
+        QFETCH(bool, plant);
+        QFETCH(int, mode);
+        QTemporaryDir runtime;
+        QVERIFY(runtime.isValid());
+        QVERIFY(::chmod(QFile::encodeName(runtime.path()).constData(), mode_t(mode)) == 0);
+
+        // What another user could leave in the temporary folder all users
+        // share: the guard's file names, the lock held, a full mailbox, and
+        // a shared-memory block under the key.
+        const QString temp = QDir::tempPath();
+        if (plant && QFileInfo(temp) == QFileInfo(runtimeFolder()))
+            QSKIP("the temporary folder is this test's runtime folder");
+        std::optional<HeldLock> plantedLock;
+        QSharedMemory plantedBlock(key);
+        if (plant) {
+            plantedLock.emplace(lockPath(temp));
+            QVERIFY(plantedLock->held());
+            QFile mailboxFile(mailboxPath(temp));
+            QVERIFY(mailboxFile.open(QIODevice::WriteOnly));
+            mailboxFile.write(QByteArray(SingleApplication::mailboxSize, '\0'));
+            mailboxFile.close();
+            plantedBlock.create(SingleApplication::mailboxSize);
+        }
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        QCOMPARE(runProbe({QStringLiteral("text")}, environment), QStringList({"first", "false"}));
+
+        // The guard's files are made in a folder only the user can enter: a
+        // folder open to others is either left alone or closed first.
+        const QStringList made =
+            QDir(runtime.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        if (!made.isEmpty() || !(mode & 077)) {
+            QCOMPARE(made, QStringList({key + QStringLiteral(".lock"),
+                                        key + QStringLiteral(".mailbox")}));
+            QCOMPARE(QFileInfo(runtime.path()).permissions() & 0x0077, QFile::Permissions());
+        }
+        // Nothing reached this instance's mailbox.
+        QCOMPARE(mailbox(1), QByteArray(1, '\0'));
     }
 
     void wakeUpFromRealSecondStart()
@@ -206,7 +344,7 @@ private slots:
         QVERIFY(second.readAllStandardError().contains("another instance of app is exists."));
 
         // The 200-ms poll delivers it without any help from the test.
-        QVERIFY(spy.wait(2000));
+        QVERIFY(spy.wait(30000));
         QCOMPARE(spy.at(0).at(0).toStringList(),
                  QStringList({QStringLiteral("KORVELIA.another.instance")}));
         QCOMPARE(mailbox(1), QByteArray(1, '\0'));

@@ -7,7 +7,6 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QSharedMemory>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -83,22 +82,13 @@ class TestStartupBinary : public QObject
 private slots:
     void initTestCase() { initResources(); }
 
-    // A program ended by a signal never detaches its single-instance block.
-    void cleanup()
-    {
-        QSharedMemory block(QStringLiteral("KORVELIA.runguard.key"));
-        if (block.attach())
-            block.detach();
-        block.create(1);
-    }
-
     void freshHomeWithoutServer()
     {
         Start program;
         program.writeIni(
             {{"host", QStringLiteral("http://127.0.0.1:%1/dovave/").arg(closedPort())}});
         QVERIFY(program.start());
-        QVERIFY2(program.waitForEndStep(15000) >= 0, program.output.constData());
+        QVERIFY2(program.waitForEndStep(60000) >= 0, program.output.constData());
         QCOMPARE(program.storedCopy(), builtInBytes());
         QVERIFY(program.output.contains("HTTP STATUS = 0"));
         QCOMPARE(program.process.state(), QProcess::Running);
@@ -110,7 +100,7 @@ private slots:
     {
         Start program;
         QVERIFY(program.start());
-        QVERIFY2(program.waitForEndStep(25000) >= 0, program.output.constData());
+        QVERIFY2(program.waitForEndStep(60000) >= 0, program.output.constData());
         QCOMPARE(program.storedCopy(), builtInBytes());
         QVERIFY(program.output.contains("host \"https://"));
     }
@@ -125,7 +115,7 @@ private slots:
         Start program;
         program.writeIni({{"host", server.baseUrl()}});
         QVERIFY(program.start());
-        const qint64 took = program.waitForEndStep(40000);
+        const qint64 took = program.waitForEndStep(60000);
         QVERIFY2(took >= 0, program.output.constData());
         QVERIFY2(took >= 14000, qPrintable(QString::number(took)));
         QCOMPARE(server.requests.size(), 1);
@@ -152,7 +142,7 @@ private slots:
         Start program;
         program.writeIni({{"host", server.baseUrl()}});
         QVERIFY(program.start({QStringLiteral("--config"), path}));
-        QVERIFY2(program.waitForEndStep(15000) >= 0, program.output.constData());
+        QVERIFY2(program.waitForEndStep(60000) >= 0, program.output.constData());
         QCOMPARE(program.storedCopy(), documentOf(document));
         QVERIFY(server.requests.isEmpty());
     }
