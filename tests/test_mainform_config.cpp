@@ -157,6 +157,14 @@ qint64 statusKiB(const QByteArray &field)
     return -1;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// The address checker holds freed memory back on purpose and gives every byte
+// a shadow: there the resident memory says nothing about what a reply holds.
+constexpr bool residentMemoryTells = false;
+#else
+constexpr bool residentMemoryTells = true;
+#endif
+
 // How far the resident memory of this process rises above where it stands
 // when the watch starts: the kernel's peak is reset to the present.
 class PeakMemory
@@ -544,13 +552,14 @@ private slots:
                                                     QByteArray::number(maxRemoteConfigBytes)));
         QTest::ignoreMessage(QtDebugMsg, "HTTP STATUS = 200");
         PeakMemory memory;
-        QVERIFY(memory.valid());
+        QVERIFY(!residentMemoryTells || memory.valid());
         MainForm window(0, nullptr);
         QTRY_VERIFY_WITH_TIMEOUT(server->endlessWritten > 0, 20000);
         busyWhileServerWrites(*server, 8 * qint64(maxRemoteConfigBytes));
         QVERIFY(waitForEndStep(window, 60000));
-        QVERIFY2(memory.growthMiB() <= 3 * boundMiB,
-                 qPrintable(QString::number(memory.growthMiB())));
+        if (residentMemoryTells)
+            QVERIFY2(memory.growthMiB() <= 3 * boundMiB,
+                     qPrintable(QString::number(memory.growthMiB())));
         QVERIFY(server->endlessWritten > maxRemoteConfigBytes);
         QCOMPARE(storedCopy(), builtInBytes());
         auto closedByClient = [&] {
@@ -598,11 +607,12 @@ private slots:
         if (!taken)
             QTest::ignoreMessage(QtDebugMsg, "DOWNLOAD ENCODED, refused");
         PeakMemory memory;
-        QVERIFY(memory.valid());
+        QVERIFY(!residentMemoryTells || memory.valid());
         MainForm window(0, nullptr);
         QVERIFY(waitForEndStep(window, 30000));
-        QVERIFY2(memory.growthMiB() <= 2 * boundMiB,
-                 qPrintable(QString::number(memory.growthMiB())));
+        if (residentMemoryTells)
+            QVERIFY2(memory.growthMiB() <= 2 * boundMiB,
+                     qPrintable(QString::number(memory.growthMiB())));
         QCOMPARE(server.requestHeader(0, "Accept-Encoding"), QByteArray("identity"));
         QCOMPARE(storedCopy(), taken ? document : builtInBytes());
         QCOMPARE(messages.texts, taken ? QStringList{"STORED-UPDATE"} : QStringList());
