@@ -551,15 +551,16 @@ private slots:
         QTest::ignoreMessage(QtDebugMsg, QByteArray("DOWNLOAD TOO LARGE, limit " +
                                                     QByteArray::number(maxRemoteConfigBytes)));
         QTest::ignoreMessage(QtDebugMsg, "HTTP STATUS = 200");
-        PeakMemory memory;
-        QVERIFY(!residentMemoryTells || memory.valid());
         MainForm window(0, nullptr);
         QTRY_VERIFY_WITH_TIMEOUT(server->endlessWritten > 0, 20000);
+        // While nobody reads, the client may take in only its small read
+        // buffers (and the system's socket buffers): what left the server
+        // by then is what would pile up in memory.
         busyWhileServerWrites(*server, 8 * qint64(maxRemoteConfigBytes));
+        const qint64 takenWhileBusy = server->endlessWritten;
         QVERIFY(waitForEndStep(window, 60000));
-        if (residentMemoryTells)
-            QVERIFY2(memory.growthMiB() <= 3 * boundMiB,
-                     qPrintable(QString::number(memory.growthMiB())));
+        QVERIFY2(takenWhileBusy <= 4 * qint64(maxRemoteConfigBytes),
+                 qPrintable(QString::number(takenWhileBusy)));
         QVERIFY(server->endlessWritten > maxRemoteConfigBytes);
         QCOMPARE(storedCopy(), builtInBytes());
         auto closedByClient = [&] {
