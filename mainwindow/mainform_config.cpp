@@ -40,6 +40,14 @@ QByteArray readDocumentFile(QFile &file)
     return content;
 }
 
+// The request asks for the body as it is; a reply encoded anyway would give
+// compressed bytes, which are no document and are not inflated here.
+bool encodedAnyway(const QNetworkReply &reply)
+{
+    const QByteArray encoding = reply.rawHeader(QByteArrayLiteral("Content-Encoding")).trimmed();
+    return !encoding.isEmpty() && encoding.toLower() != "identity";
+}
+
 QByteArray storedConfig(const QSettings &settings)
 {
     return QByteArray::fromBase64(settings.value(QLatin1String(storedConfigKey)).toByteArray());
@@ -140,6 +148,7 @@ void MainForm::downloadNext()
         mConfigData = QByteArray();
         QNetworkReply *reply = mNetManager.get(configRequest(mHost));
         ReplySizeLimit::attach(reply, maxRemoteConfigBytes);
+        startConfigDeadline(reply);
         connect(reply, SIGNAL(error(QNetworkReply::NetworkError)), this,
                 SLOT(downloadError(QNetworkReply::NetworkError)));
     } else if (mDownloadState == 2) {
@@ -153,9 +162,15 @@ void MainForm::downloadFinished(QNetworkReply *reply)
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     qDebug() << "HTTP STATUS =" << status;
     if (status == 200) {
-        // A body cut short (time-out, size bound, lost connection) is no document.
-        const QByteArray body =
-            reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
+        // A body cut short (time-out, deadline, size bound, lost connection)
+        // is no document, nor is one that came compressed.
+        QByteArray body;
+        if (reply->error() == QNetworkReply::NoError) {
+            if (encodedAnyway(*reply))
+                qDebug() << "DOWNLOAD ENCODED, refused";
+            else
+                body = ReplySizeLimit::body(reply);
+        }
         if (mDownloadState != 1) {
             qDebug() << "INVALID STATE";
             return;
@@ -170,10 +185,15 @@ void MainForm::downloadFinished(QNetworkReply *reply)
 void MainForm::downloadError(QNetworkReply::NetworkError code)
 {
     qDebug() << "MainForm::downloadError";
-    // Only the transfer time-out and the size bound cancel the reply.
+    // Only the transfer time-out, the deadline and the size bound cancel the
+    // reply; the size bound has said so already.
     const auto *reply = qobject_cast<QNetworkReply *>(sender());
-    if (code == QNetworkReply::OperationCanceledError && reply && !ReplySizeLimit::cutOff(reply))
-        qDebug() << "DOWNLOAD TIMED OUT after" << reply->request().transferTimeout() << "ms";
+    if (code == QNetworkReply::OperationCanceledError && reply && !ReplySizeLimit::cutOff(reply)) {
+        if (configDeadlinePassed(reply))
+            qDebug() << "DOWNLOAD DEADLINE PASSED after" << configDeadlineMs() << "ms";
+        else
+            qDebug() << "DOWNLOAD TIMED OUT after" << reply->request().transferTimeout() << "ms";
+    }
     mDownloadState = 1;
 }
 

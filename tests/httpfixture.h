@@ -14,6 +14,8 @@
 #include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+#include <atomic>
 
 class HttpFixture : public QTcpServer
 {
@@ -24,6 +26,8 @@ public:
         Silent,  // reads the request and never writes anything
         Garbage, // writes bytes that are no HTTP answer, then closes
         Endless, // a 200 whose body never ends: writes as fast as it is read
+        Chunked, // the same, framed as chunks of a chunked transfer
+        Trickle, // a 200 whose announced body comes one byte at a time
     };
 
     explicit HttpFixture(QObject *parent = nullptr) : QTcpServer(parent)
@@ -54,6 +58,27 @@ public:
         mBody = bytes;
     }
     void endless() { mMode = Mode::Endless; }
+    void endlessChunked() { mMode = Mode::Chunked; }
+    // Announces body's length, then writes one byte of it every intervalMs.
+    void trickle(const QByteArray &body, int intervalMs)
+    {
+        mMode = Mode::Trickle;
+        mBody = body;
+        mTrickleMs = intervalMs;
+    }
+
+    // The value of header name (case-insensitive) in request number index;
+    // null when that request did not carry it.
+    QByteArray requestHeader(int index, const QByteArray &name) const
+    {
+        const QList<QByteArray> lines = requestHeads.value(index).split('\n');
+        for (const QByteArray &line : lines) {
+            const int colon = line.indexOf(':');
+            if (colon > 0 && line.left(colon).trimmed().toLower() == name.toLower())
+                return line.mid(colon + 1).trimmed();
+        }
+        return QByteArray();
+    }
 
     // Speaks TLS with this certificate (the client is expected to refuse it).
     void useTls(const QSslCertificate &certificate, const QSslKey &key)
@@ -64,8 +89,13 @@ public:
 
     // Request lines ("GET /dovave/config2.json HTTP/1.1"), one per request.
     QStringList requests;
-    // Bytes of an endless body written so far.
-    qint64 endlessWritten = 0;
+    // The whole head of each request: request line and header lines.
+    QList<QByteArray> requestHeads;
+    // Bytes of an endless body written so far; may be read from another
+    // thread while the server runs on a thread of its own.
+    std::atomic<qint64> endlessWritten{0};
+    // Bytes of a trickled body written so far.
+    qint64 trickleWritten = 0;
     // Connections accepted, and closed by the client.
     int connections = 0;
     int closedByClient = 0;
@@ -104,6 +134,7 @@ private slots:
         if (end < 0)
             return;
         requests << QString::fromLatin1(buffer.left(buffer.indexOf("\r\n")));
+        requestHeads << buffer.left(end);
         buffer.clear();
         respond(socket);
     }
@@ -122,7 +153,22 @@ private slots:
         if (socket->state() != QAbstractSocket::ConnectedState || socket->bytesToWrite() > 0)
             return;
         const QByteArray chunk(64 * 1024, ' ');
+        if (mMode == Mode::Chunked)
+            socket->write(QByteArray::number(chunk.size(), 16) + "\r\n");
         endlessWritten += socket->write(chunk);
+        if (mMode == Mode::Chunked)
+            socket->write("\r\n");
+    }
+
+    void writeNextTrickle()
+    {
+        auto *timer = qobject_cast<QTimer *>(sender());
+        auto *socket = qobject_cast<QTcpSocket *>(timer->parent());
+        if (socket->state() != QAbstractSocket::ConnectedState || trickleWritten >= mBody.size()) {
+            timer->stop();
+            return;
+        }
+        trickleWritten += socket->write(mBody.mid(int(trickleWritten), 1));
     }
 
 private:
@@ -140,6 +186,20 @@ private:
                           "Connection: close\r\n\r\n{\"groups\": [");
             connect(socket, SIGNAL(bytesWritten(qint64)), this, SLOT(writeMoreEndless(qint64)));
             return;
+        case Mode::Chunked:
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                          "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
+                          "c\r\n{\"groups\": [\r\n");
+            connect(socket, SIGNAL(bytesWritten(qint64)), this, SLOT(writeMoreEndless(qint64)));
+            return;
+        case Mode::Trickle: {
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                          QByteArray::number(mBody.size()) + "\r\nConnection: close\r\n\r\n");
+            auto *timer = new QTimer(socket);
+            connect(timer, SIGNAL(timeout()), this, SLOT(writeNextTrickle()));
+            timer->start(mTrickleMs);
+            return;
+        }
         case Mode::Answer:
             break;
         }
@@ -172,6 +232,7 @@ private:
 
     Mode mMode = Mode::Answer;
     int mStatus = 200;
+    int mTrickleMs = 0;
     QByteArray mBody;
     QList<QPair<QByteArray, QByteArray>> mHeaders;
     QHash<QTcpSocket *, QByteArray> mPending;

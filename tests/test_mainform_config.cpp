@@ -17,13 +17,20 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
+#include <functional>
+#include <malloc.h>
+#include <zlib.h>
 
 using namespace configroad;
 
 namespace {
 
 const char builtInVersion[] = "2.1.45.21";
+
+// The bound on a downloaded body, for checks of the memory it may cost.
+constexpr qint64 boundMiB = maxRemoteConfigBytes / (1024 * 1024);
 
 // Blinking: playHoveredAnim runs a timer of its own on the label.
 bool blinking(const MainForm &window)
@@ -108,6 +115,133 @@ QByteArray namedDocument(const QString &name)
     return name.toUtf8();
 }
 
+// head followed by padding blanks (JSON allows them after the root), packed
+// by zlib: windowBits 31 gives the gzip framing, 15 the zlib stream that HTTP
+// calls "deflate". The blanks are fed in pieces: the packed form stays small.
+QByteArray compressed(const QByteArray &head, qint64 padding, int windowBits)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, 9, Z_DEFLATED, windowBits, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+        return QByteArray();
+    QByteArray out;
+    auto feed = [&](const QByteArray &in, int flush) {
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.constData()));
+        stream.avail_in = uInt(in.size());
+        char buffer[64 * 1024];
+        do {
+            stream.next_out = reinterpret_cast<Bytef *>(buffer);
+            stream.avail_out = sizeof buffer;
+            deflate(&stream, flush);
+            out.append(buffer, int(sizeof buffer - stream.avail_out));
+        } while (stream.avail_out == 0);
+    };
+    feed(head, Z_NO_FLUSH);
+    const QByteArray blanks(1 << 20, ' ');
+    for (qint64 left = padding; left > 0; left -= blanks.size())
+        feed(blanks.left(int(qMin<qint64>(left, blanks.size()))), Z_NO_FLUSH);
+    feed(QByteArray(), Z_FINISH);
+    deflateEnd(&stream);
+    return out;
+}
+
+// A field of /proc/self/status in KiB ("VmRSS", "VmHWM"); -1 when unknown.
+qint64 statusKiB(const QByteArray &field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> lines = status.readAll().split('\n');
+    for (const QByteArray &line : lines)
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// The address checker holds freed memory back on purpose and gives every byte
+// a shadow: there the resident memory says nothing about what a reply holds.
+constexpr bool residentMemoryTells = false;
+#else
+constexpr bool residentMemoryTells = true;
+#endif
+
+// How far the resident memory of this process rises above where it stands
+// when the watch starts: the kernel's peak is reset to the present.
+class PeakMemory
+{
+public:
+    PeakMemory()
+    {
+        // Memory freed by an earlier test and kept by the allocator would be
+        // reused unseen: hand it back first.
+        malloc_trim(0);
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        mReset = clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+        clear.close();
+        mStart = statusKiB("VmRSS");
+    }
+    bool valid() const { return mReset && mStart >= 0; }
+    qint64 growthMiB() const { return (statusKiB("VmHWM") - mStart) / 1024; }
+
+private:
+    bool mReset = false;
+    qint64 mStart = -1;
+};
+
+// An HttpFixture that runs on a thread of its own, stopped when it goes
+// (also when a check ends the test early).
+struct ServerThread
+{
+    ServerThread() : server(new HttpFixture)
+    {
+        server->moveToThread(&thread);
+        QObject::connect(&thread, &QThread::finished, server, &QObject::deleteLater);
+        thread.start();
+    }
+    ~ServerThread()
+    {
+        thread.quit();
+        thread.wait();
+    }
+    QThread thread;
+    HttpFixture *server;
+};
+
+// Keeps this thread from serving events, as a busy window would, until the
+// server on its own thread has written at least target bytes of an endless
+// body or has written nothing more for a second (nobody takes it).
+void busyWhileServerWrites(const HttpFixture &server, qint64 target)
+{
+    QElapsedTimer total, still;
+    total.start();
+    still.start();
+    qint64 last = server.endlessWritten;
+    while (server.endlessWritten < target && still.elapsed() < 1000 && total.elapsed() < 30000) {
+        QThread::msleep(10);
+        const qint64 now = server.endlessWritten;
+        if (now != last) {
+            last = now;
+            still.restart();
+        }
+    }
+}
+
+// The first window of a process loads fonts, images and the network stack;
+// that must not count against a download.
+void warmUpOnce()
+{
+    static bool warm = false;
+    if (warm)
+        return;
+    warm = true;
+    writeSettings({{"host", QStringLiteral("http://127.0.0.1:%1/dovave/").arg(closedPort())}});
+    {
+        MainForm window(0, nullptr);
+        waitForEndStep(window);
+    }
+    QFile::remove(iniPath());
+}
+
 } // namespace
 
 class TestMainFormConfig : public QObject
@@ -125,6 +259,7 @@ private slots:
     {
         QFile::remove(iniPath());
         setConfigTransferTimeoutForTests(0);
+        setConfigDeadlineForTests(0);
     }
 
     // Nothing listens: the built-in copy is stored and read, nothing is shown.
@@ -378,22 +513,136 @@ private slots:
                  QUrl(QStringLiteral("https://h.example/d/config2.json")));
         setConfigTransferTimeoutForTests(250);
         QCOMPARE(configRequest(QStringLiteral("http://h/")).transferTimeout(), 250);
+        QCOMPARE(configDeadlineMs(), ConfigRequest::deadlineMs);
     }
 
-    // A body without end is cut at the bound; the built-in copy is used.
+    // A body without end, however it is framed, is cut at the bound and the
+    // built-in copy is used; no more than about the bound is ever held.
+    void endlessBodyIsCut_data()
+    {
+        QTest::addColumn<bool>("chunked");
+        QTest::newRow("until close") << false;
+        QTest::newRow("chunked") << true;
+    }
+
     void endlessBodyIsCut()
     {
-        HttpFixture server;
-        QVERIFY(server.start());
-        server.endless();
-        writeSettings({{"host", hostOf(server)}});
+        QFETCH(bool, chunked);
+        warmUpOnce();
+        // The server writes from a thread of its own, so that it goes on while
+        // the window's thread is busy and what piles up in the client shows.
+        ServerThread serverThread;
+        HttpFixture *server = serverThread.server;
+        auto onServer = [server](const std::function<void()> &work) {
+            QMetaObject::invokeMethod(server, work, Qt::BlockingQueuedConnection);
+        };
+        bool listening = false;
+        QString host;
+        onServer([&] {
+            listening = server->start();
+            host = server->baseUrl();
+            if (chunked)
+                server->endlessChunked();
+            else
+                server->endless();
+        });
+        QVERIFY(listening);
+        writeSettings({{"host", host}});
         QTest::ignoreMessage(QtDebugMsg, QByteArray("DOWNLOAD TOO LARGE, limit " +
                                                     QByteArray::number(maxRemoteConfigBytes)));
         QTest::ignoreMessage(QtDebugMsg, "HTTP STATUS = 200");
         MainForm window(0, nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(server->endlessWritten > 0, 20000);
+        // While nobody reads, the client may take in only its small read
+        // buffers (and the system's socket buffers): what left the server
+        // by then is what would pile up in memory.
+        busyWhileServerWrites(*server, 8 * qint64(maxRemoteConfigBytes));
+        const qint64 takenWhileBusy = server->endlessWritten;
         QVERIFY(waitForEndStep(window, 60000));
-        QVERIFY(server.endlessWritten > maxRemoteConfigBytes);
+        QVERIFY2(takenWhileBusy <= 4 * qint64(maxRemoteConfigBytes),
+                 qPrintable(QString::number(takenWhileBusy)));
+        QVERIFY(server->endlessWritten > maxRemoteConfigBytes);
         QCOMPARE(storedCopy(), builtInBytes());
+        auto closedByClient = [&] {
+            int closed = 0;
+            onServer([&] { closed = server->closedByClient; });
+            return closed;
+        };
+        QTRY_COMPARE(closedByClient(), 1);
+    }
+
+    // The body is asked for as it is. A reply compressed anyway is refused,
+    // whether small or a few kilobytes that would inflate far past the bound,
+    // and none of it is inflated; an explicit identity is an ordinary reply.
+    void encodedReplyIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<int>("windowBits");
+        QTest::addColumn<qint64>("padding");
+        QTest::addColumn<bool>("taken");
+        const qint64 inflated = 128 * 1024 * 1024;
+        QTest::newRow("gzip") << QByteArray("gzip") << 31 << qint64(0) << false;
+        QTest::newRow("deflate") << QByteArray("deflate") << 15 << qint64(0) << false;
+        QTest::newRow("gzip, 128 MiB inflated") << QByteArray("gzip") << 31 << inflated << false;
+        QTest::newRow("deflate, 128 MiB inflated")
+            << QByteArray("deflate") << 15 << inflated << false;
+        QTest::newRow("identity") << QByteArray("identity") << 0 << qint64(0) << true;
+        QTest::newRow("Identity") << QByteArray("Identity") << 0 << qint64(0) << true;
+    }
+
+    void encodedReplyIsRefused()
+    {
+        QFETCH(QByteArray, encoding);
+        QFETCH(int, windowBits);
+        QFETCH(qint64, padding);
+        QFETCH(bool, taken);
+        warmUpOnce();
+        const QByteArray document = namedDocument(QStringLiteral("stored-newer"));
+        const QByteArray body = windowBits ? compressed(document, padding, windowBits) : document;
+        QVERIFY(body.size() < 1024 * 1024);
+        HttpFixture server;
+        QVERIFY(server.start());
+        server.answer(200, body, {qMakePair(QByteArray("Content-Encoding"), encoding)});
+        writeSettings({{"host", hostOf(server)}});
+        MessageRecorder messages;
+        if (!taken)
+            QTest::ignoreMessage(QtDebugMsg, "DOWNLOAD ENCODED, refused");
+        PeakMemory memory;
+        QVERIFY(!residentMemoryTells || memory.valid());
+        MainForm window(0, nullptr);
+        QVERIFY(waitForEndStep(window, 30000));
+        if (residentMemoryTells)
+            QVERIFY2(memory.growthMiB() <= 2 * boundMiB,
+                     qPrintable(QString::number(memory.growthMiB())));
+        QCOMPARE(server.requestHeader(0, "Accept-Encoding"), QByteArray("identity"));
+        QCOMPARE(storedCopy(), taken ? document : builtInBytes());
+        QCOMPARE(messages.texts, taken ? QStringList{"STORED-UPDATE"} : QStringList());
+    }
+
+    // A server that sends its answer a byte at a time never lets the
+    // inactivity time-out run out; the deadline ends the road all the same.
+    void trickledReplyMeetsTheDeadline()
+    {
+        HttpFixture server;
+        QVERIFY(server.start());
+        const QByteArray document = namedDocument(QStringLiteral("stored-newer"));
+        server.trickle(document, 200);
+        writeSettings({{"host", hostOf(server)}});
+        setConfigDeadlineForTests(1500);
+        MessageRecorder messages;
+        QTest::ignoreMessage(QtDebugMsg, "MainForm::downloadError");
+        QTest::ignoreMessage(QtDebugMsg, "DOWNLOAD DEADLINE PASSED after 1500 ms");
+        QTest::ignoreMessage(QtDebugMsg, "HTTP STATUS = 200");
+        QElapsedTimer clock;
+        clock.start();
+        MainForm window(0, nullptr);
+        QTRY_COMPARE(server.requests.size(), 1);
+        QVERIFY(waitForEndStep(window, 20000));
+        QVERIFY(clock.elapsed() >= 1500);
+        QVERIFY(server.trickleWritten > 0);
+        QVERIFY(server.trickleWritten < document.size());
+        QCOMPARE(storedCopy(), builtInBytes());
+        QVERIFY(messages.texts.isEmpty());
         QTRY_COMPARE(server.closedByClient, 1);
     }
 
