@@ -29,9 +29,6 @@ namespace {
 
 const char builtInVersion[] = "2.1.45.21";
 
-// The bound on a downloaded body, for checks of the memory it may cost.
-constexpr qint64 boundMiB = maxRemoteConfigBytes / (1024 * 1024);
-
 // Blinking: playHoveredAnim runs a timer of its own on the label.
 bool blinking(const MainForm &window)
 {
@@ -611,9 +608,10 @@ private slots:
         QVERIFY(!residentMemoryTells || memory.valid());
         MainForm window(0, nullptr);
         QVERIFY(waitForEndStep(window, 30000));
+        // Far from the 128 MiB an inflated body takes, and far above what
+        // other threads of the process may allocate meanwhile.
         if (residentMemoryTells)
-            QVERIFY2(memory.growthMiB() <= 2 * boundMiB,
-                     qPrintable(QString::number(memory.growthMiB())));
+            QVERIFY2(memory.growthMiB() <= 64, qPrintable(QString::number(memory.growthMiB())));
         QCOMPARE(server.requestHeader(0, "Accept-Encoding"), QByteArray("identity"));
         QCOMPARE(storedCopy(), taken ? document : builtInBytes());
         QCOMPARE(messages.texts, taken ? QStringList{"STORED-UPDATE"} : QStringList());
