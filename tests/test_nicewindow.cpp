@@ -300,6 +300,24 @@ private slots:
             }
         }
     }
+
+    // A shadowed widget drawn on its own (a grab) right after its parent
+    // repainted another spot, before the event loop ran again, is drawn whole:
+    // the parent's repainted spot belongs to the window's own paint pass.
+    void shadowedWidgetGrabbedAfterAnotherSpotRepainted()
+    {
+        QWidget window;
+        window.resize(200, 100);
+        QLineEdit field(QStringLiteral("text"), &window);
+        field.setGeometry(20, 20, 100, 30);
+        field.setFocusPolicy(Qt::NoFocus);
+        applyShadow(&field);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QImage whole = field.grab().toImage();
+        window.repaint(QRect(150, 10, 20, 20));
+        QCOMPARE(field.grab().toImage(), whole);
+    }
 };
 
 QTEST_MAIN(TestNiceWindow)

@@ -3,6 +3,7 @@
 #include "bundleimages.h"
 #include "screendpi.h"
 
+#include <QBackingStore>
 #include <QColor>
 #include <QDebug>
 #include <QFont>
@@ -104,7 +105,7 @@ protected:
     void draw(QPainter *painter) override
     {
         watchParent();
-        if (!mRepaintedKnown) {
+        if (!mRepaintedKnown || !inWindowPaintPass(painter)) {
             QGraphicsDropShadowEffect::draw(painter);
             return;
         }
@@ -115,6 +116,14 @@ protected:
     }
 
 private:
+    // The window's repaint draws into its backing store; a grab or a render
+    // into an image of its own draws the widget whole.
+    bool inWindowPaintPass(const QPainter *painter) const
+    {
+        QBackingStore *store = mWidget->window()->backingStore();
+        return store && painter->device() == store->paintDevice();
+    }
+
     void watchParent()
     {
         QWidget *parent = mWidget->parentWidget();
