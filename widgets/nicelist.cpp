@@ -42,9 +42,10 @@ ClickableLabel *NiceList::newActionIcon(const QString &image, const char *slot)
 {
     auto *icon = new ClickableLabel(this);
     icon->setFixedSize(L, L);
-    icon->setPixmap(bundlePixmap(image));
     icon->setScaledContents(true);
     icon->hide();
+    // Shown only over a row under the mouse: decoded then.
+    setPixmapWhenShown(icon, image);
     icon->raise();
     connect(icon, SIGNAL(clicked()), this, slot);
     return icon;
