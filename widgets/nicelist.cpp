@@ -35,7 +35,9 @@ NiceList::NiceList(QWidget *parent) : QWidget(parent)
     newProfile->show();
 
     mDeleteIcon = newActionIcon(":/img/icon.delete.png", SLOT(onDeleteClicked()));
+    mDeleteIcon->setObjectName(QStringLiteral("deleteIcon"));
     mEditIcon = newActionIcon(":/img/icon.edit.png", SLOT(onEditClicked()));
+    mEditIcon->setObjectName(QStringLiteral("editIcon"));
 }
 
 ClickableLabel *NiceList::newActionIcon(const QString &image, const char *slot)
