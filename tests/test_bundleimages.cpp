@@ -125,6 +125,7 @@ private slots:
     {
         QFile::remove(QDir::homePath() + QStringLiteral("/korvelrdp.ini"));
         QPixmapCache::clear();
+        takeDecoded(); // what an earlier test left
     }
 
     // Showing the window decodes the pictures of the page shown, each once.
@@ -257,6 +258,39 @@ private slots:
             }
             QCOMPARE(sorted(shown), sorted(listIcons));
         }
+    }
+
+    // The header's logo and the banner are held at their labels' size, and
+    // follow a new size, looking as the label would scale the full picture.
+    void scaledLabelsKeepTheirSize_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("logo") << "labLogo" << ":/img/Logo.png";
+        QTest::newRow("banner") << "labPlanet" << ":/img/Planet.png";
+    }
+
+    void scaledLabelsKeepTheirSize()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, path);
+        MainForm window(0, nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *label = window.findChild<QLabel *>(name);
+        QVERIFY(label);
+        const QImage full = QPixmap::fromImage(QImage(path)).toImage();
+        for (const QSize &size : {label->size(), label->size() - QSize(10, 4)}) {
+            label->setMinimumSize(size);
+            label->setMaximumSize(size);
+            label->resize(size);
+            QTRY_COMPARE(label->size(), size);
+            const QImage shown = label->pixmap(Qt::ReturnByValue).toImage();
+            QCOMPARE(shown.size(), size * label->devicePixelRatioF());
+            QCOMPARE(shown, full.scaled(shown.size(), Qt::IgnoreAspectRatio,
+                                        Qt::SmoothTransformation)
+                                .convertToFormat(shown.format()));
+        }
+        takeDecoded();
     }
 
     // Through the one cache a picture is decoded once however often it is asked for.
