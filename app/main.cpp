@@ -5,11 +5,16 @@
 #include "singleapplication.h"
 
 #include <QDebug>
+#include <QThreadPool>
 
 int main(int argc, char **argv)
 {
     skipUnusedGlIntegration();
     SingleApplication app(argc, argv, QStringLiteral("KORVELIA.runguard.key"));
+    // The global pool serves only Qt's conversions of the bundle's images,
+    // split across every core: a thread each, with its own stack and
+    // allocator arena, kept resident long after a few milliseconds of work.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
     initResources();
     QCoreApplication::setApplicationName(QStringLiteral("KORVELIA"));
     QCoreApplication::setOrganizationName(QStringLiteral("Korvelia"));

@@ -46,6 +46,9 @@ MainForm::MainForm(int argc, char **argv, QWidget *parent)
 {
     ui->setupUi(this);
     deferStateLooks(this);
+    // Both are shown far below their pictures' size.
+    setScaledPixmapWhenShown(ui->labLogo, QStringLiteral(":/img/Logo.png"));
+    setScaledPixmapWhenShown(ui->labPlanet, QStringLiteral(":/img/Planet.png"));
     setWindowTitle(QStringLiteral("Korvelia"));
     createTrayIcon();
     disableConfigControls();

@@ -6,6 +6,7 @@
 #include "clickablelabel.h"
 #include "initresources.h"
 #include "mainform.h"
+#include "nicelistfixture.h"
 
 #include <QDir>
 #include <QHash>
@@ -80,7 +81,7 @@ QStringList sorted(QStringList names)
 const QStringList everyPage = {"BorderButton.png", "Cabinet.png", "Logo.png",
                                "Planet.png", "icon.close.normal.png",
                                "icon.minimize.normal.png"};
-// The profile list's action icons are made with the list.
+// The profile list's action icons, shown over a row under the mouse.
 const QStringList listIcons = {"icon.delete.png", "icon.edit.png"};
 // The rows and fields of the login pages: the form sets their pictures,
 // whichever page is shown first.
@@ -124,6 +125,7 @@ private slots:
     {
         QFile::remove(QDir::homePath() + QStringLiteral("/korvelrdp.ini"));
         QPixmapCache::clear();
+        takeDecoded(); // what an earlier test left
     }
 
     // Showing the window decodes the pictures of the page shown, each once.
@@ -131,9 +133,9 @@ private slots:
     {
         QTest::addColumn<int>("tab");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("1C") << 0 << everyPage + listIcons + loginPage;
-        QTest::newRow("server") << 1 << everyPage + listIcons + loginPage;
-        QTest::newRow("profiles") << 2 << everyPage + listIcons + loginPage + profilePage;
+        QTest::newRow("1C") << 0 << everyPage + loginPage;
+        QTest::newRow("server") << 1 << everyPage + loginPage;
+        QTest::newRow("profiles") << 2 << everyPage + loginPage + profilePage;
     }
 
     void startPage()
@@ -215,6 +217,80 @@ private slots:
         pages->setCurrentIndex(2);
         pages->repaint();
         QCOMPARE(takeDecoded(), QStringList());
+    }
+
+    // The action icons come with the first row under the mouse, once for
+    // every list, and show the bundle's pictures.
+    void listIconsOnFirstHover()
+    {
+        NiceList first, second;
+        first.addItem(nicelisttest::profile("Office", "0", "0", "srv1", "User"));
+        first.addItem(nicelisttest::profile("Home", "1", QString(), "srv2", "bob"));
+        second.addItem(nicelisttest::profile("Shop", "0", "0", "srv3", "ann"));
+        first.show();
+        second.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&first));
+        QVERIFY(QTest::qWaitForWindowExposed(&second));
+        // Only the rows' own icons: the new-profile row's and the profiles'.
+        QCOMPARE(sorted(takeDecoded()),
+                 sorted(QStringList{"icon.add.png", "icon.conntype.png", "icon.srv.png"}));
+        for (NiceList *list : {&first, &second}) {
+            NiceListItem *row = nicelisttest::rowAt(list, QPoint(10, 1));
+            QVERIFY(row);
+            QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+            QCoreApplication::sendEvent(row, &enter);
+        }
+        QCOMPARE(sorted(takeDecoded()), sorted(listIcons));
+        QHash<QString, QImage> pictures;
+        for (const QString &name : listIcons)
+            pictures.insert(name, QImage(QStringLiteral(":/img/") + name));
+        takeDecoded();
+        for (NiceList *list : {&first, &second}) {
+            QStringList shown;
+            for (auto *icon : list->findChildren<ClickableLabel *>()) {
+                const QImage picture = icon->pixmap(Qt::ReturnByValue).toImage();
+                if (!icon->isVisible() || picture.isNull())
+                    continue;
+                for (const QString &name : listIcons) {
+                    if (picture == pictures.value(name).convertToFormat(picture.format()))
+                        shown << name;
+                }
+            }
+            QCOMPARE(sorted(shown), sorted(listIcons));
+        }
+    }
+
+    // The header's logo and the banner are held at their labels' size, and
+    // follow a new size, looking as the label would scale the full picture.
+    void scaledLabelsKeepTheirSize_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("logo") << "labLogo" << ":/img/Logo.png";
+        QTest::newRow("banner") << "labPlanet" << ":/img/Planet.png";
+    }
+
+    void scaledLabelsKeepTheirSize()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, path);
+        MainForm window(0, nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *label = window.findChild<QLabel *>(name);
+        QVERIFY(label);
+        const QImage full = QPixmap::fromImage(QImage(path)).toImage();
+        for (const QSize &size : {label->size(), label->size() - QSize(10, 4)}) {
+            label->setMinimumSize(size);
+            label->setMaximumSize(size);
+            label->resize(size);
+            QTRY_COMPARE(label->size(), size);
+            const QImage shown = label->pixmap(Qt::ReturnByValue).toImage();
+            QCOMPARE(shown.size(), size * label->devicePixelRatioF());
+            QCOMPARE(shown, full.scaled(shown.size(), Qt::IgnoreAspectRatio,
+                                        Qt::SmoothTransformation)
+                                .convertToFormat(shown.format()));
+        }
+        takeDecoded();
     }
 
     // Through the one cache a picture is decoded once however often it is asked for.

@@ -473,8 +473,17 @@ private slots:
         if (pixmap.isEmpty()) {
             QVERIFY(shown.isNull());
         } else {
-            QCOMPARE(shownImage(label), bundleImage(pixmap));
             QVERIFY(label->hasScaledContents());
+            const QSize full = QImage(pixmap).size();
+            if (shown.size() == full) {
+                QCOMPARE(shownImage(label), bundleImage(pixmap));
+            } else {
+                // Held at the label's size, as the label would scale it.
+                QCOMPARE(shown.size(), label->contentsRect().size() * label->devicePixelRatioF());
+                const QImage scaled = QPixmap::fromImage(QImage(pixmap)).toImage().scaled(
+                    shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                QCOMPARE(shownImage(label), premultiplied(scaled));
+            }
         }
     }
 

@@ -11,12 +11,16 @@ using namespace nicelisttest;
 
 namespace {
 
+// The action icon for the picture at path; its picture comes when it is
+// first shown, and must be that one from then on.
 ClickableLabel *actionIcon(NiceList *list, const QString &path)
 {
-    for (ClickableLabel *icon : list->findChildren<ClickableLabel *>())
-        if (samePixmap(icon, path))
-            return icon;
-    return nullptr;
+    auto *icon = list->findChild<ClickableLabel *>(
+        path.contains(QLatin1String("delete")) ? QStringLiteral("deleteIcon")
+                                               : QStringLiteral("editIcon"));
+    if (!icon || (!icon->pixmap(Qt::ReturnByValue).isNull() && !samePixmap(icon, path)))
+        return nullptr;
+    return icon;
 }
 
 void click(NiceList *list, const QPoint &pos, Qt::KeyboardModifiers modifiers = Qt::NoModifier)

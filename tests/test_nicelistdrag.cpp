@@ -156,11 +156,15 @@ private slots:
     void whileDragging()
     {
         moveCursor(36);
-        ClickableLabel *del = nullptr;
-        for (ClickableLabel *icon : mList->findChildren<ClickableLabel *>())
-            if (samePixmap(icon, ":/img/icon.delete.png"))
-                del = icon;
-        QTRY_VERIFY(del->isVisible());
+        // The icon's picture comes when the hover shows it.
+        const auto shownDelete = [this]() -> ClickableLabel * {
+            for (ClickableLabel *icon : mList->findChildren<ClickableLabel *>())
+                if (icon->isVisible() && samePixmap(icon, ":/img/icon.delete.png"))
+                    return icon;
+            return nullptr;
+        };
+        QTRY_VERIFY(shownDelete());
+        ClickableLabel *del = shownDelete();
         NiceListItem *dragged = rowAtIndex(mList, 1);
         const QImage picture = dragged->grab().toImage();
 

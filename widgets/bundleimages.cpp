@@ -1,6 +1,7 @@
 #include "bundleimages.h"
 
 #include <QEvent>
+#include <QImageReader>
 #include <QLabel>
 #include <QPixmapCache>
 #include <QString>
@@ -99,6 +100,39 @@ private:
     QString mSheetBefore, mShownSheet, mHoverSheet, mPixmapPath;
 };
 
+// Keeps a scaling label's picture at the label's size.
+class ScaledPicture : public QObject
+{
+public:
+    ScaledPicture(QLabel *label, const QString &path) : QObject(label), mLabel(label), mPath(path)
+    {
+        label->installEventFilter(this);
+    }
+
+    void update()
+    {
+        const QSize size = mLabel->contentsRect().size() * mLabel->devicePixelRatioF();
+        if (size.isEmpty() || mLabel->pixmap(Qt::ReturnByValue).size() == size)
+            return;
+        QPixmap pixmap = bundlePixmapScaled(mPath, size);
+        pixmap.setDevicePixelRatio(mLabel->devicePixelRatioF());
+        mLabel->setPixmap(pixmap);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == mLabel && mLabel->isVisible() &&
+            (event->type() == QEvent::Show || event->type() == QEvent::Resize))
+            update();
+        return false;
+    }
+
+private:
+    QLabel *mLabel;
+    QString mPath;
+};
+
 void deferOne(QWidget *widget)
 {
     const QVariant shownSheet = widget->property(shownSheetKey);
@@ -132,6 +166,27 @@ QPixmap bundlePixmap(const QString &path)
     return pixmap;
 }
 
+QPixmap bundlePixmapScaled(const QString &path, const QSize &size)
+{
+    const QString key = QStringLiteral("korvel:%1@%2x%3").arg(path).arg(size.width()).arg(size.height());
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap))
+        return pixmap;
+    // The full-size picture is decoded here only, and not kept (QPixmap's own
+    // file loading would keep it in the cache); it becomes a pixmap the way a
+    // loaded file does and is scaled the way the label scales its pixmap.
+    const QImage read =
+        QImageReader(path, path.endsWith(QLatin1String(".png")) ? "PNG" : nullptr).read();
+    ++decodes;
+    const QPixmap full = QPixmap::fromImage(read);
+    if (full.isNull())
+        return full;
+    pixmap = QPixmap::fromImage(
+        full.toImage().scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    QPixmapCache::insert(key, pixmap);
+    return pixmap;
+}
+
 int bundleDecodeCount()
 {
     return decodes;
@@ -151,6 +206,13 @@ void setPixmapWhenShown(QLabel *label, const QString &path)
         return;
     }
     WaitingLook::of(label)->waitForShow(label, path);
+}
+
+void setScaledPixmapWhenShown(QLabel *label, const QString &path)
+{
+    auto *picture = new ScaledPicture(label, path);
+    if (label->isVisible())
+        picture->update();
 }
 
 void useHoverLook(QWidget *widget)

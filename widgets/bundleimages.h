@@ -32,6 +32,15 @@ void deferStateLooks(QWidget *root);
 // Puts the label's pixmap from the bundle in when the label is first shown.
 void setPixmapWhenShown(QLabel *label, const QString &path);
 
+// For a label that scales its contents: when it is shown, and again when it
+// is resized, puts in the bundle image already scaled the way the label
+// would scale it, so the full-size picture is not kept after the first show.
+void setScaledPixmapWhenShown(QLabel *label, const QString &path);
+
+// The bundle image at path as a label that scales its contents shows it at
+// size (in device pixels).
+QPixmap bundlePixmapScaled(const QString &path, const QSize &size);
+
 // Puts in a waiting "hoverStyleSheet" now, for a hover look that is shown
 // without the mouse (a blink).
 void useHoverLook(QWidget *widget);

@@ -35,16 +35,19 @@ NiceList::NiceList(QWidget *parent) : QWidget(parent)
     newProfile->show();
 
     mDeleteIcon = newActionIcon(":/img/icon.delete.png", SLOT(onDeleteClicked()));
+    mDeleteIcon->setObjectName(QStringLiteral("deleteIcon"));
     mEditIcon = newActionIcon(":/img/icon.edit.png", SLOT(onEditClicked()));
+    mEditIcon->setObjectName(QStringLiteral("editIcon"));
 }
 
 ClickableLabel *NiceList::newActionIcon(const QString &image, const char *slot)
 {
     auto *icon = new ClickableLabel(this);
     icon->setFixedSize(L, L);
-    icon->setPixmap(bundlePixmap(image));
     icon->setScaledContents(true);
     icon->hide();
+    // Shown only over a row under the mouse: decoded then.
+    setPixmapWhenShown(icon, image);
     icon->raise();
     connect(icon, SIGNAL(clicked()), this, slot);
     return icon;
