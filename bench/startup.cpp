@@ -1,14 +1,19 @@
 // Start-up figure: the real program from exec to its first shown window,
-// against a bare Qt program that shows a window of the same size, runs
-// interleaved in one sandbox. Usage: bench_startup <hook.so> <bare> <real>
+// against a floor program that shows a window of the same size, runs
+// interleaved in one sandbox.
+// Usage: bench_startup <hook.so> <floor> <real> <floor's name> [<target ratio>]
+// Without a target the line is printed for comparison only.
 #include "launch.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char **argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s <hook.so> <bare program> <real program>\n", argv[0]);
+    if (argc != 5 && argc != 6) {
+        std::fprintf(stderr, "usage: %s <hook.so> <floor program> <real program> <floor's name> "
+                             "[<target ratio>]\n",
+                     argv[0]);
         return 2;
     }
     const int warmup = 5, runs = 41;
@@ -25,8 +30,14 @@ int main(int argc, char **argv)
             real.push_back(r);
         }
     }
-    std::printf("start-up to first window vs bare Qt window: ratio %.3f (target <= 1.15; "
-                "%.1f ms vs %.1f ms)\n",
-                median(real) / median(bare), median(real) / 1e6, median(bare) / 1e6);
+    const double ratio = median(real) / median(bare);
+    std::printf("start-up to first window vs %s: ratio %.3f (", argv[4], ratio);
+    if (argc == 6) {
+        const double target = std::atof(argv[5]);
+        std::printf("target <= %.2f %s; ", target, ratio <= target ? "PASS" : "FAIL");
+    } else {
+        std::printf("for comparison; ");
+    }
+    std::printf("%.1f ms vs %.1f ms)\n", median(real) / 1e6, median(bare) / 1e6);
     return 0;
 }
