@@ -96,8 +96,9 @@ bool waitForMailbox(Instance &first, const QString &folder = runtimeFolder())
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 30000 && first.process.state() == QProcess::Running) {
-        if (isLockHeld(lockPath(folder)))
-            return QFileInfo(mailboxPath(folder)).size() == 5000;
+        // The first instance takes its lock before it sizes the mailbox.
+        if (isLockHeld(lockPath(folder)) && QFileInfo(mailboxPath(folder)).size() == 5000)
+            return true;
         first.process.waitForFinished(20);
     }
     return false;

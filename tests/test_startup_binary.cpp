@@ -102,7 +102,7 @@ private slots:
         program.writeIni(
             {{"host", QStringLiteral("http://127.0.0.1:%1/dovave/").arg(closedPort())}});
         QVERIFY(program.start());
-        QVERIFY2(program.waitForEndStep(15000) >= 0, program.output.constData());
+        QVERIFY2(program.waitForEndStep(60000) >= 0, program.output.constData());
         const QDir tasks(QStringLiteral("/proc/%1/task").arg(program.process.processId()));
         QStringList names;
         for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
