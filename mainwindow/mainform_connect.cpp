@@ -42,9 +42,9 @@ bool isModifierKey(int key)
     return key >= Qt::Key_Shift && key <= Qt::Key_ScrollLock;
 }
 
-// A reminder asked for by an Enter key press. Qt hides a tool tip at the next
-// key event, and the release of that very key is one, so the tip is shown
-// only after the release has been delivered. Another key or a mouse press
+// A reminder asked for by an Enter key press. Where Qt hides a tool tip at
+// the next key event, the release of that very key is one, so the tip is
+// shown only after the release has been delivered. Another key or a mouse press
 // first drops it: the user has moved on.
 class ReminderAtRelease : public QObject
 {

@@ -41,10 +41,21 @@ struct Start
     }
 
     // The end step stores a copy as its last write; the window was shown before.
+    // Read from a copy of its own each time: QSettings keeps what it parsed
+    // of a path and goes back to the file only when its size or time changed.
     QByteArray storedCopy()
     {
-        QSettings settings(ini(), QSettings::IniFormat);
-        return QByteArray::fromBase64(settings.value(QStringLiteral("config2.json")).toByteArray());
+        static int reads = 0;
+        const QString copy = home.filePath(QStringLiteral("read-%1.ini").arg(++reads));
+        if (!QFile::copy(ini(), copy))
+            return QByteArray();
+        QByteArray stored;
+        {
+            QSettings settings(copy, QSettings::IniFormat);
+            stored = QByteArray::fromBase64(settings.value(QStringLiteral("config2.json")).toByteArray());
+        }
+        QFile::remove(copy);
+        return stored;
     }
 
     // Waits for the stored copy while the program runs; its time, or -1.
