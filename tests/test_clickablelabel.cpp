@@ -225,13 +225,15 @@ private slots:
         for (int k = 0; k < 5; ++k)
             tick(label);
         QVERIFY(!hoverLookOn(label));
-        QTest::qWait(300);
-        QVERIFY(timer->remainingTime() < 300);
+        // Polled, not slept: on a busy machine a long sleep lets a real tick
+        // start the period again.
+        QTRY_VERIFY(timer->remainingTime() < 300);
 
         label->playHoveredAnim(7);
         QCOMPARE(blinkTimer(label), timer);
         QVERIFY(timer->isActive());
-        QVERIFY(timer->remainingTime() > 400);
+        // Nothing ran since the last poll: only a new period is this long.
+        QVERIFY(timer->remainingTime() >= 300);
         QVERIFY(hoverLookOn(label));
         // The full count again: seven ticks still blinking, the eighth ends it.
         for (int k = 1; k <= 7; ++k) {
@@ -261,8 +263,11 @@ private slots:
         });
         QTRY_VERIFY_WITH_TIMEOUT(timer.isNull(), 5000);
         QCOMPARE(looks, (QList<bool>{false, true, false}));
-        QVERIFY2(times.at(0) >= 450, qPrintable(QString::number(times.at(0))));
-        QVERIFY(times.at(2) - times.at(1) >= 450);
+        // A busy machine only delays ticks, and the next one keeps its own
+        // schedule (so two ticks may come closer than 500 ms): tick k comes no
+        // earlier than k half-seconds, less a coarse timer's slack.
+        for (int k = 0; k < times.size(); ++k)
+            QVERIFY2(times.at(k) >= (k + 1) * 450, qPrintable(QString::number(times.at(k))));
         QVERIFY(!hoverLookOn(label));
     }
 

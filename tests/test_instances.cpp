@@ -101,6 +101,10 @@ bool waitForMailbox(Instance &first, const QString &folder = runtimeFolder())
             return true;
         first.process.waitForFinished(20);
     }
+    // Say what became of the instance: a wait that ends early is a start that ended.
+    qWarning("instance state %d, exit status %d, code %d, error output:\n%s",
+             int(first.process.state()), int(first.process.exitStatus()),
+             first.process.exitCode(), first.readErrors().right(4000).constData());
     return false;
 }
 } // namespace

@@ -553,11 +553,18 @@ private slots:
         // While nobody reads, the client may take in only its small read
         // buffers (and the system's socket buffers): what left the server
         // by then is what would pile up in memory.
+        const PeakMemory memory;
+        QElapsedTimer busy;
+        busy.start();
         busyWhileServerWrites(*server, 8 * qint64(maxRemoteConfigBytes));
         const qint64 takenWhileBusy = server->endlessWritten;
+        // Where the bytes went: into this process, or the system's buffers.
+        const QString taken = QStringLiteral("%1 bytes in %2 ms, this process grew %3 MiB")
+                                  .arg(takenWhileBusy)
+                                  .arg(busy.elapsed())
+                                  .arg(memory.growthMiB());
         QVERIFY(waitForEndStep(window, 60000));
-        QVERIFY2(takenWhileBusy <= 4 * qint64(maxRemoteConfigBytes),
-                 qPrintable(QString::number(takenWhileBusy)));
+        QVERIFY2(takenWhileBusy <= 4 * qint64(maxRemoteConfigBytes), qPrintable(taken));
         QVERIFY(server->endlessWritten > maxRemoteConfigBytes);
         QCOMPARE(storedCopy(), builtInBytes());
         auto closedByClient = [&] {
