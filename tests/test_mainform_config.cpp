@@ -285,6 +285,11 @@ private:
                     .arg(busy.elapsed())
                     .arg(memory.growthMiB());
         QVERIFY(waitForEndStep(window, 60000));
+        held = takenWhileBusy <= 4 * qint64(maxRemoteConfigBytes);
+        // A window whose hold lapsed was seen to let go of the connection
+        // only after most of a minute; the next attempt checks the rest.
+        if (!held)
+            return;
         QVERIFY(server->endlessWritten > maxRemoteConfigBytes);
         QCOMPARE(storedCopy(), builtInBytes());
         auto closedByClient = [&] {
@@ -293,7 +298,6 @@ private:
             return closed;
         };
         QTRY_COMPARE_WITH_TIMEOUT(closedByClient(), 1, 30000);
-        held = takenWhileBusy <= 4 * qint64(maxRemoteConfigBytes);
     }
 
 private slots:
@@ -580,7 +584,7 @@ private slots:
         // Qt's network thread holds back what the window has not read, and
         // so the client takes in only its small read buffers (and the
         // system's socket buffers) while its thread is busy. Under heavy load
-        // that hold was seen to lapse for one download in thousands, so a
+        // that hold was seen to lapse for about one download in 250, so a
         // download that took in too much is tried once more: a client that
         // never asks for the hold takes in too much every time.
         QString taken;
