@@ -584,7 +584,7 @@ private slots:
         // Qt's network thread holds back what the window has not read, and
         // so the client takes in only its small read buffers (and the
         // system's socket buffers) while its thread is busy. Under heavy load
-        // that hold was seen to lapse for about one download in 250, so a
+        // that hold was seen to lapse for about one download in 200, so a
         // download that took in too much is tried once more: a client that
         // never asks for the hold takes in too much every time.
         QString taken;
