@@ -1,13 +1,12 @@
 #include "lowerhex.h"
 
-std::string lowerHex(const unsigned char *bytes, std::size_t size)
+#include <QByteArray>
+
+QString lowerHex(const unsigned char *bytes, std::size_t size)
 {
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(2 * size);
-    for (std::size_t i = 0; i < size; ++i) {
-        text += digits[bytes[i] >> 4];
-        text += digits[bytes[i] & 0x0F];
-    }
-    return text;
+    const QByteArray hex =
+        QByteArray::fromRawData(reinterpret_cast<const char *>(bytes), int(size)).toHex();
+    // Through the pointer, so that no bytes give an empty string rather than
+    // the null one that stands for a failed protection.
+    return QString::fromLatin1(hex.constData(), hex.size());
 }

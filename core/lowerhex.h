@@ -1,8 +1,9 @@
 #pragma once
 
+#include <QString>
 #include <cstddef>
-#include <string>
 
 // size bytes at bytes as lower-case hexadecimal text, two digits per byte,
-// without separators. Plain C++, so that it can be checked without Qt.
-std::string lowerHex(const unsigned char *bytes, std::size_t size);
+// without separators (QByteArray::toHex); never a null string, also for no
+// bytes. size stays below 2^30, so that the text fits in one string.
+QString lowerHex(const unsigned char *bytes, std::size_t size);

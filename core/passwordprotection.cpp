@@ -17,6 +17,5 @@ QString protectPassword(const QString &password)
         qDebug() << "CryptProtectData failed" << result.error;
         return QString();
     }
-    const std::string hex = lowerHex(result.bytes.data(), result.bytes.size());
-    return QString::fromLatin1(hex.data(), int(hex.size()));
+    return lowerHex(result.bytes.data(), result.bytes.size());
 }

@@ -1,34 +1,25 @@
 #include "profilefile.h"
 
-#include "boundeduncompress.h"
 #include "connectionfile.h"
 #include "korvel_config.h"
 #include "xorchaincipher.h"
 
 namespace {
 
-constexpr char flagCompressed = 0x01;
+static_assert(maxProfileFileSize == XorChainCipher::maxExpandedSize,
+              "an export file unpacks within the cipher's own bound");
 
-// The envelope's payload. The packed flag is taken off before the cipher sees
-// it and the payload is unpacked here, so that a damaged packed payload counts
-// as unreadable rather than as an empty list.
+// The envelope's payload. A packed payload that does not expand counts as
+// unreadable rather than as an empty list.
 bool openEnvelope(const QByteArray &bytes, QByteArray &plain)
 {
+    // Too short to be an envelope: the cipher leaves its error unset.
     if (bytes.size() < 3)
         return false;
-    // The cipher itself checks the version byte and warns about a wrong one.
-    QByteArray sealed = bytes;
-    const bool packed = sealed.at(1) & flagCompressed;
-    sealed[1] = char(sealed.at(1) & ~flagCompressed);
     XorChainCipher cipher(korvel_config::profileCipherKey);
-    const QByteArray payload = cipher.decrypt(sealed);
-    if (cipher.lastError() != XorChainCipher::ErrorNone)
-        return false;
-    if (!packed) {
-        plain = payload;
-        return true;
-    }
-    return boundedUncompress(payload, maxProfileFileSize, plain);
+    bool packedUnexpanded = false;
+    plain = cipher.decrypt(bytes, packedUnexpanded);
+    return cipher.lastError() == XorChainCipher::ErrorNone && !packedUnexpanded;
 }
 
 } // namespace

@@ -97,6 +97,13 @@ QByteArray XorChainCipher::encrypt(const QByteArray &plain)
 
 QByteArray XorChainCipher::decrypt(const QByteArray &envelope)
 {
+    bool packedUnexpanded = false;
+    return decrypt(envelope, packedUnexpanded);
+}
+
+QByteArray XorChainCipher::decrypt(const QByteArray &envelope, bool &packedUnexpanded)
+{
+    packedUnexpanded = false;
     if (mKeyBytes.isEmpty()) {
         qWarning("No key set.");
         mLastError = ErrorNoKeySet;
@@ -152,7 +159,7 @@ QByteArray XorChainCipher::decrypt(const QByteArray &envelope)
     QByteArray result = block.mid(offset);
     if (flags & flagCompressed) {
         QByteArray expanded;
-        boundedUncompress(result, maxExpandedSize, expanded);
+        packedUnexpanded = !boundedUncompress(result, maxExpandedSize, expanded);
         result = expanded;
     }
     mLastError = ErrorNone;

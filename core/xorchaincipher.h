@@ -51,6 +51,11 @@ public:
     // cannot be expanded within maxExpandedSize is empty with no error, like
     // any other payload that does not expand.
     QByteArray decrypt(const QByteArray &envelope);
+    // decrypt, also telling whether the envelope is marked packed and its
+    // payload does not expand (then the result is empty with no error), so
+    // that a reader can refuse a damaged packed payload where an empty one
+    // would pass as valid data.
+    QByteArray decrypt(const QByteArray &envelope, bool &packedUnexpanded);
 
     int compressionMode() const { return mCompressionMode; }
     void setCompressionMode(int mode) { mCompressionMode = mode; }

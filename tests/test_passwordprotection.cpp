@@ -1,6 +1,7 @@
 // Protection of the Remote Desktop password for the current user.
 #include "corefiles.h"
 #include "dataprotection.h"
+#include "lowerhex.h"
 #include "passwordprotection.h"
 #include "utf16le.h"
 
@@ -74,6 +75,22 @@ private slots:
     // A data folder of its own for every test and row.
     void init() { useDataHome(mDir.filePath(QStringLiteral("data-%1").arg(++mRun))); }
     void cleanup() { qputenv("XDG_DATA_HOME", mDataHome); }
+
+    // The form of "password 51:b:": two lower-case digits for every byte value; no bytes give
+    // an empty string, not the null one of a failure.
+    void hexOfEveryByte()
+    {
+        std::vector<unsigned char> all;
+        QString expected;
+        for (int value = 0; value < 256; ++value) {
+            all.push_back(static_cast<unsigned char>(value));
+            expected += QString::asprintf("%02x", value);
+        }
+        QCOMPARE(lowerHex(all.data(), all.size()), expected);
+        const QString none = lowerHex(nullptr, 0);
+        QVERIFY(none.isEmpty());
+        QVERIFY(!none.isNull());
+    }
 
     void roundTrip_data()
     {

@@ -230,27 +230,29 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QByteArray, bytes);
         QCOMPARE(decodeBase64Skipping(text), bytes);
-        QCOMPARE(decodeBase64Skipping(text.toUtf8()), bytes);
-        QCOMPARE(QByteArray::fromBase64(text.toUtf8()), bytes);
     }
 
-    // On any mixture of letters, padding, blanks and other characters the decoder agrees with
-    // Qt's own, for both the bytes and the text of a field.
-    void base64AgreesWithQt()
+    // On any mixture of letters, padding, blanks and other characters a field decodes as the
+    // letters of the alphabet alone would: whatever else it holds is skipped, never an error,
+    // an end of the text or a letter of another alphabet.
+    void base64SkipsOutsideAlphabet()
     {
         const QString pool =
             QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"
                            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"
                            "== \r\n\t-_*.\"\\Жё€\u00ff\u0100");
+        const QString alphabet = pool.left(64);
         QRandomGenerator random(1104);
         for (int round = 0; round < 3000; ++round) {
             QString text;
             const int length = random.bounded(80);
             for (int i = 0; i < length; ++i)
                 text += pool.at(random.bounded(pool.size()));
-            const QByteArray expected = QByteArray::fromBase64(text.toUtf8());
-            QCOMPARE(decodeBase64Skipping(text), expected);
-            QCOMPARE(decodeBase64Skipping(text.toUtf8()), expected);
+            QString letters;
+            for (const QChar c : text)
+                if (alphabet.contains(c))
+                    letters += c;
+            QCOMPARE(decodeBase64Skipping(text), QByteArray::fromBase64(letters.toLatin1()));
         }
     }
 

@@ -318,6 +318,7 @@ private slots:
         QTest::addColumn<QByteArray>("expected");
         QTest::addColumn<int>("error");
         QTest::addColumn<QString>("warning");
+        QTest::addColumn<bool>("unexpanded");
         const QString badVersion = QStringLiteral("Invalid version or not a cyphertext.");
         const QByteArray data("payload");
         const QByteArray hashed = QByteArray(20, 'h') + data;
@@ -326,60 +327,68 @@ private slots:
         flipped[flipped.size() - 1] = char(flipped[flipped.size() - 1] ^ 0x10);
 
         QTest::newRow("version 0x02")
-            << QByteArray("\x02\x02\x11\x22\x33") << QByteArray() << 2 << badVersion;
+            << QByteArray("\x02\x02\x11\x22\x33") << QByteArray() << 2 << badVersion << false;
         QTest::newRow("version 0x00")
-            << (QByteArray(1, '\0') + good.mid(1)) << QByteArray() << 2 << badVersion;
-        QTest::newRow("version 0xFF")
-            << (QByteArray(1, char(0xFF)) + good.mid(1)) << QByteArray() << 2 << badVersion;
+            << (QByteArray(1, '\0') + good.mid(1)) << QByteArray() << 2 << badVersion << false;
+        QTest::newRow("version 0xFF") << (QByteArray(1, char(0xFF)) + good.mid(1)) << QByteArray()
+                                      << 2 << badVersion << false;
         QTest::newRow("3 bytes, flags 0x02")
-            << envelopeOf(0x02, "r") << QByteArray() << 3 << QString();
+            << envelopeOf(0x02, "r") << QByteArray() << 3 << QString() << false;
         QTest::newRow("4 bytes, flags 0x02")
-            << envelopeOf(0x02, "rx") << QByteArray() << 3 << QString();
+            << envelopeOf(0x02, "rx") << QByteArray() << 3 << QString() << false;
         QTest::newRow("wrong checksum")
             << envelopeOf(0x02, "r" + bigEndian16(crc16(data) ^ 1) + data) << QByteArray() << 3
-            << QString();
-        QTest::newRow("flipped payload byte") << flipped << QByteArray() << 3 << QString();
+            << QString() << false;
+        QTest::newRow("flipped payload byte") << flipped << QByteArray() << 3 << QString() << false;
         QTest::newRow("checksum of an empty payload")
-            << envelopeOf(0x02, QByteArray("r\0\0", 3)) << QByteArray() << 0 << QString();
-        QTest::newRow("flags 0x00") << envelopeOf(0x00, "r" + data) << data << 0 << QString();
+            << envelopeOf(0x02, QByteArray("r\0\0", 3)) << QByteArray() << 0 << QString() << false;
+        QTest::newRow("flags 0x00")
+            << envelopeOf(0x00, "r" + data) << data << 0 << QString() << false;
         QTest::newRow("flags 0x00, random byte only")
-            << envelopeOf(0x00, "r") << QByteArray() << 0 << QString();
+            << envelopeOf(0x00, "r") << QByteArray() << 0 << QString() << false;
         QTest::newRow("flags 0x01, not a compressed stream")
             << envelopeOf(0x01, QByteArray("r\0\0\0\x05garbage", 12)) << QByteArray() << 0
-            << QString();
+            << QString() << true;
         QTest::newRow("flags 0x01, stream cut short")
             << envelopeOf(0x01, "r" + qCompress(data, 9).chopped(3)) << QByteArray() << 0
-            << QString();
+            << QString() << true;
         QTest::newRow("flags 0x01, empty compressed form")
-            << envelopeOf(0x01, QByteArray("r\0\0\0\0", 5)) << QByteArray() << 0 << QString();
+            << envelopeOf(0x01, QByteArray("r\0\0\0\0", 5)) << QByteArray() << 0 << QString()
+            << false;
         QTest::newRow("flags 0x01, length field alone, not zero")
-            << envelopeOf(0x01, QByteArray("r\0\0\0\x07", 5)) << QByteArray() << 0 << QString();
+            << envelopeOf(0x01, QByteArray("r\0\0\0\x07", 5)) << QByteArray() << 0 << QString()
+            << true;
         QTest::newRow("flags 0x01, length field understated")
-            << envelopeOf(0x01, "r" + withLength(qCompress(data, 9), 1)) << data << 0 << QString();
+            << envelopeOf(0x01, "r" + withLength(qCompress(data, 9), 1)) << data << 0 << QString()
+            << false;
         QTest::newRow("flags 0x01, length field zero")
-            << envelopeOf(0x01, "r" + withLength(qCompress(data, 9), 0)) << data << 0 << QString();
+            << envelopeOf(0x01, "r" + withLength(qCompress(data, 9), 0)) << data << 0 << QString()
+            << false;
         QTest::newRow("flags 0x01, bytes after the stream")
-            << envelopeOf(0x01, "r" + qCompress(data, 9) + "tail") << data << 0 << QString();
+            << envelopeOf(0x01, "r" + qCompress(data, 9) + "tail") << data << 0 << QString()
+            << false;
         QTest::newRow("flags 0x01")
-            << envelopeOf(0x01, "r" + qCompress(data, 9)) << data << 0 << QString();
+            << envelopeOf(0x01, "r" + qCompress(data, 9)) << data << 0 << QString() << false;
         QTest::newRow("flags 0x04")
             << envelopeOf(0x04,
                           "r" + QCryptographicHash::hash(data, QCryptographicHash::Sha1) + data)
-            << data << 0 << QString();
+            << data << 0 << QString() << false;
         QTest::newRow("flags 0x04, wrong digest")
-            << envelopeOf(0x04, "r" + QByteArray(20, 'x') + data) << QByteArray() << 3 << QString();
+            << envelopeOf(0x04, "r" + QByteArray(20, 'x') + data) << QByteArray() << 3 << QString()
+            << false;
         QTest::newRow("flags 0x04, fewer than 20 bytes")
-            << envelopeOf(0x04, "r" + QByteArray(19, 'x')) << QByteArray() << 3 << QString();
+            << envelopeOf(0x04, "r" + QByteArray(19, 'x')) << QByteArray() << 3 << QString()
+            << false;
         QTest::newRow("flags 0x06: only the checksum counts")
             << envelopeOf(0x06, "r" + bigEndian16(crc16(hashed)) + hashed) << hashed << 0
-            << QString();
+            << QString() << false;
         QTest::newRow("flags 0x06, wrong checksum, right digest")
             << envelopeOf(0x06, "r" + bigEndian16(crc16(data) ^ 1) +
                                     QCryptographicHash::hash(data, QCryptographicHash::Sha1) + data)
-            << QByteArray() << 3 << QString();
+            << QByteArray() << 3 << QString() << false;
         const QByteArray packed = qCompress(data, 9);
         QTest::newRow("flags 0x03") << envelopeOf(0x03, "r" + bigEndian16(crc16(packed)) + packed)
-                                    << data << 0 << QString();
+                                    << data << 0 << QString() << false;
     }
 
     void decrypt()
@@ -397,6 +406,26 @@ private slots:
         // The warning named, or nothing at all.
         QCOMPARE(MessageRecorder::messages(),
                  warning.isEmpty() ? QStringList() : QStringList{warning});
+    }
+
+    // The same envelopes through the entry point that also tells a packed
+    // payload that does not expand; the answer is set either way.
+    void decryptTellsUnexpanded_data() { decrypt_data(); }
+
+    void decryptTellsUnexpanded()
+    {
+        QFETCH(QByteArray, envelope);
+        QFETCH(QByteArray, expected);
+        QFETCH(int, error);
+        QFETCH(QString, warning);
+        QFETCH(bool, unexpanded);
+        if (!warning.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));
+        XorChainCipher cipher(testKey);
+        bool told = !unexpanded;
+        QCOMPARE(cipher.decrypt(envelope, told), expected);
+        QCOMPARE(cipher.lastError(), error);
+        QCOMPARE(told, unexpanded);
     }
 
     // Crafted compressed payloads that would expand far beyond any profile
@@ -439,6 +468,9 @@ private slots:
         QCOMPARE(cipher.decrypt(envelope), QByteArray());
         QCOMPARE(cipher.lastError(), 0);
         QVERIFY(MessageRecorder::messages().isEmpty());
+        bool unexpanded = false;
+        QCOMPARE(cipher.decrypt(envelope, unexpanded), QByteArray());
+        QVERIFY(unexpanded);
     }
 
     // The 1 GiB envelope is the one described: 1,043,653 bytes, a checksum

@@ -1,6 +1,6 @@
 // The configuration document: any bytes give one of the reading's stages
 // with what that stage promises, the change digests agree with the reading,
-// and the base64 fields decode as Qt's own decoder does.
+// and a base64 field decodes as the letters of its alphabet alone would.
 #include "base64.h"
 #include "fuzzcheck.h"
 #include "remoteconfig.h"
@@ -67,9 +67,15 @@ void checkDigests(const QByteArray &data, const RemoteConfig &config)
 
 void checkBase64(const QByteArray &data)
 {
-    FUZZ_CHECK(decodeBase64Skipping(data) == QByteArray::fromBase64(data));
     const QString text = QString::fromUtf8(data);
-    FUZZ_CHECK(decodeBase64Skipping(text) == QByteArray::fromBase64(text.toUtf8()));
+    QByteArray letters;
+    for (const QChar c : text)
+        if ((c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+            (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+            (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('+') ||
+            c == QLatin1Char('/'))
+            letters += char(c.unicode());
+    FUZZ_CHECK(decodeBase64Skipping(text) == QByteArray::fromBase64(letters));
 }
 
 } // namespace

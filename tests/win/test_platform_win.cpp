@@ -4,7 +4,6 @@
 // per failed check and exits non-zero when any check failed.
 #include "dataprotection.h"
 #include "fileattributes.h"
-#include "lowerhex.h"
 #include "privatefile.h"
 #include "processlaunch.h"
 #include "screendpi.h"
@@ -190,23 +189,6 @@ template <typename Function> void *asSlot(Function function)
 // ---------------------------------------------------------------------------
 // Data protection
 
-bool isLowerHex(const std::string &text)
-{
-    for (const char c : text) {
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
-            return false;
-    }
-    return true;
-}
-
-Bytes fromHex(const std::string &text)
-{
-    Bytes bytes;
-    for (std::size_t i = 0; i + 1 < text.size(); i += 2)
-        bytes.push_back(static_cast<unsigned char>(std::stoul(text.substr(i, 2), nullptr, 16)));
-    return bytes;
-}
-
 // What the Remote Desktop client does with the blob: the system's own call.
 void checkSystemReadsBack(const Bytes &blob, const Bytes &plain)
 {
@@ -340,28 +322,7 @@ void protectsPasswords()
             dataprotection::unprotectData(result.bytes.data(), result.bytes.size());
         CHECK(back.ok);
         CHECK(back.bytes == plain);
-
-        // The value of "password 51:b:" as the caller writes it.
-        const std::string hex = lowerHex(result.bytes.data(), result.bytes.size());
-        CHECK_EQ(hex.size(), 2 * result.bytes.size());
-        CHECK(isLowerHex(hex));
-        CHECK(fromHex(hex) == result.bytes);
     }
-}
-
-void hexOfEveryByte()
-{
-    gCase = "hexOfEveryByte";
-    Bytes all;
-    std::string expected;
-    for (int value = 0; value < 256; ++value) {
-        all.push_back(static_cast<unsigned char>(value));
-        char pair[3];
-        std::snprintf(pair, sizeof pair, "%02x", value);
-        expected += pair;
-    }
-    CHECK(lowerHex(all.data(), all.size()) == expected);
-    CHECK(lowerHex(nullptr, 0).empty());
 }
 
 // The system may or may not protect nothing; either way the status is sound.
@@ -854,7 +815,6 @@ int main(int argc, char **argv)
 
     const std::u16string folder = makeWorkFolder();
     protectsPasswords();
-    hexOfEveryByte();
     emptyPasswordStatus();
     failureCarriesSystemCode();
     protectCallForm();
