@@ -70,8 +70,7 @@ UnixFd openGuardFolder()
     if (!folder.fd.valid() || !isPrivateFolder(folder.fd.get()))
         return UnixFd();
     qDebug() << "SingleApp: the runtime folder is not the user's own, the guard is kept in"
-             << QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                    QLatin1String("/Korvelia/KORVELIA");
+             << QFile::decodeName(folder.path.c_str());
     return std::move(folder.fd);
 }
 

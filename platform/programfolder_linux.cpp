@@ -72,7 +72,10 @@ ProgramFolder openProgramFolder(bool create)
 {
     ProgramFolder folder;
     const std::string home = dataHome();
-    if (home.empty() || (create && !makeFolders(home)))
+    if (home.empty())
+        return folder;
+    folder.path = home + "/Korvelia/KORVELIA";
+    if (create && !makeFolders(home))
         return folder;
     const UnixFd base(open(home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!base.valid()) {

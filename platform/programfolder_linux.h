@@ -8,9 +8,12 @@
 // when the runtime folder is not the user's own.
 #include "unixfd.h"
 
+#include <string>
+
 struct ProgramFolder
 {
-    UnixFd fd;         // the folder, or not valid when it could not be had
+    std::string path;      // where the folder is, when the data folder is known
+    UnixFd fd;             // the folder, or not valid when it could not be had
     bool missing = false;  // not there (and create was not set)
     bool tampered = false; // a folder on the way was open to others' writes
 };

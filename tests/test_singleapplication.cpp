@@ -274,8 +274,8 @@ private slots:
     }
 
     // Something other than the running instance's plain 5000-byte file under
-    // the mailbox's name: a later start neither maps it nor writes through
-    // it, and still ends as a later start.
+    // the mailbox's name: a later start does not write into it, and still
+    // ends as a later start.
     void unfitMailboxFileIsNotUsed_data()
     {
         QTest::addColumn<QString>("kind");
