@@ -3,6 +3,7 @@
 #include "mailbox.h"
 
 #include <QDebug>
+#include <QMetaMethod>
 #include <QTimer>
 
 SingleApplication::SingleApplication(int &argc, char **argv, const QString &key)
@@ -12,7 +13,7 @@ SingleApplication::SingleApplication(int &argc, char **argv, const QString &key)
     case InstanceBlock::Role::First: {
         auto *timer = new QTimer(this);
         connect(timer, SIGNAL(timeout()), this, SLOT(checkForMessage()));
-        timer->start(200);
+        timer->start(pollIntervalMs);
         break;
     }
     case InstanceBlock::Role::Later:
@@ -34,9 +35,15 @@ void SingleApplication::checkForMessage()
     // that is not had soon is tried again by the next poll.
     if (!sharedMemory.isOpen() || !sharedMemory.lock(pollLockTimeoutMs))
         return;
-    char *data = sharedMemory.data();
-    const QStringList messages = readMailbox(data, qMin(sharedMemory.size(), mailboxSize));
-    data[0] = 0;
+    if (!isSignalConnected(QMetaMethod::fromSignal(&SingleApplication::messageAvailable))) {
+        sharedMemory.unlock();
+        return;
+    }
+    char block[mailboxSize];
+    const int got = sharedMemory.read(block, mailboxSize);
+    const QStringList messages = readMailbox(block, qMax(got, 0));
+    if (got > 0 && block[0] != 0)
+        sharedMemory.write(0, "", 1);
     sharedMemory.unlock();
 
     if (!messages.isEmpty())
@@ -47,8 +54,11 @@ bool SingleApplication::sendMessage(const QString &message)
 {
     if (!mAlreadyRunning || !sharedMemory.isOpen() || !sharedMemory.lock(sendLockTimeoutMs))
         return false;
-    const bool appended = appendToMailbox(sharedMemory.data(),
-                                          qMin(sharedMemory.size(), mailboxSize), message.toUtf8());
+    char block[mailboxSize];
+    const int got = sharedMemory.read(block, mailboxSize);
+    // Only the bytes the block really has are walked and written back.
+    const bool appended = got > 0 && appendToMailbox(block, got, message.toUtf8()) &&
+                          sharedMemory.write(0, block, got);
     sharedMemory.unlock();
     return appended;
 }

@@ -16,6 +16,8 @@ class SingleApplication : public QApplication
     Q_OBJECT
 public:
     static constexpr int mailboxSize = 5000;
+    // How often the first instance reads its mailbox.
+    static constexpr int pollIntervalMs = 200;
     // How long a post waits for the mailbox's lock before giving up, and how
     // long a poll does before leaving the mailbox to the next poll.
     static constexpr int sendLockTimeoutMs = 2000;
@@ -28,6 +30,10 @@ public:
     bool sendMessage(const QString &message);
 
 public slots:
+    // Reads and empties the mailbox and emits what it held. Until something
+    // receives messageAvailable (the window is connected only once it is
+    // built, and its construction may run a dialog's event loop) the records
+    // stay where they are for a later poll.
     void checkForMessage();
 
 signals:

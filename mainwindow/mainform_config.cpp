@@ -5,6 +5,7 @@
 #include "korvel_config.h"
 #include "mainform.h"
 #include "manualsform.h"
+#include "regularfile.h"
 #include "remoteconfig.h"
 #include "replysizelimit.h"
 #include "settingsfile.h"
@@ -29,7 +30,7 @@ QByteArray builtInConfig()
 }
 
 // The whole file, or nothing when it is larger than a document may be (a
-// device or a pipe is read up to the bound and no further).
+// file that grows while it is read is read up to the bound and no further).
 QByteArray readDocumentFile(QFile &file)
 {
     const QByteArray content = file.read(qint64(maxRemoteConfigBytes) + 1);
@@ -111,9 +112,17 @@ void MainForm::startConfigRoad()
 void MainForm::setLocalCfgFile(QString path)
 {
     qDebug() << "MainForm::setLocalCfgFile";
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a plain file is read: a FIFO would hold the start for ever (and
+    // every later start would find this one and end), so it and any other
+    // kind of file count as unreadable, and the download is tried.
+    std::uint32_t error = 0;
+    const int fd = openRegularFile(path.toStdU16String(), error);
+    QFile file;
+    // The file takes the descriptor over and closes it.
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        qDebug() << "CONFIG FILE NOT READ, error" << error;
         return;
+    }
     mConfigData = readDocumentFile(file);
     mConfigLoaded = parseUrls(mConfigData);
     file.close();

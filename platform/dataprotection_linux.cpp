@@ -2,6 +2,9 @@
 // random key of the user's own, kept in a file only the user can read.
 #include "dataprotection.h"
 
+#include "programfolder_linux.h"
+#include "unixfd.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -10,7 +13,6 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
-#include <pwd.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,132 +26,7 @@ constexpr std::size_t nonceSize = 12;
 constexpr std::size_t tagSize = 16;
 
 constexpr char keyName[] = "protection.key";
-constexpr mode_t privateMode = 0700;
 constexpr mode_t othersBits = 077;
-constexpr mode_t othersWriteBits = 022;
-
-// Closes a descriptor when it goes.
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd = -1) : mFd(fd) {}
-    ~Descriptor()
-    {
-        if (mFd >= 0)
-            close(mFd);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    int get() const { return mFd; }
-    bool valid() const { return mFd >= 0; }
-    void reset(int fd)
-    {
-        if (mFd >= 0)
-            close(mFd);
-        mFd = fd;
-    }
-
-private:
-    int mFd;
-};
-
-// The user's application data folder: $XDG_DATA_HOME (when absolute) or
-// $HOME/.local/share. It is the user's own choice of place and may be reached
-// through links; the key's two folders below it are not.
-std::string dataHome()
-{
-    const char *xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/')
-        return xdg;
-    const char *home = std::getenv("HOME");
-    if (!home || home[0] != '/') {
-        const passwd *pw = getpwuid(geteuid());
-        home = pw ? pw->pw_dir : nullptr;
-    }
-    if (!home || home[0] != '/')
-        return std::string();
-    return std::string(home) + "/.local/share";
-}
-
-// mkdir -p; folders made here are the user's alone.
-bool makeFolders(const std::string &path)
-{
-    for (std::size_t pos = 1; pos <= path.size(); ++pos) {
-        if (pos != path.size() && path[pos] != '/')
-            continue;
-        const std::string part = path.substr(0, pos);
-        if (mkdir(part.c_str(), privateMode) != 0 && errno != EEXIST)
-            return false;
-    }
-    return true;
-}
-
-// Where the key is kept, and whether anyone else could have put something
-// there: a folder that others could write into was closed to them on the
-// way, and whatever it holds is not trusted.
-struct KeyFolder
-{
-    Descriptor fd;
-    bool tampered = false;
-    std::uint32_t error = NoError;
-};
-
-// Opens the folder name inside parent without following a symbolic link,
-// and makes it (mode 0700) when it is missing and create is set. A folder
-// that is not the user's is refused. One that others may enter is closed to
-// them when create is set (refused otherwise, so that a reader never trusts
-// what such a folder held).
-int openPrivateFolder(int parent, const char *name, bool create, KeyFolder &state)
-{
-    int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT && create) {
-        if (mkdirat(parent, name, privateMode) != 0 && errno != EEXIST) {
-            state.error = AccessDenied;
-            return -1;
-        }
-        fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    }
-    if (fd < 0) {
-        // A symbolic link gives ELOOP or ENOTDIR: never followed.
-        state.error = errno == ENOENT ? InvalidData : AccessDenied;
-        return -1;
-    }
-    struct stat st;
-    bool ok = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid();
-    if (ok && (st.st_mode & othersBits) != 0) {
-        ok = create && fchmod(fd, privateMode) == 0;
-        if (st.st_mode & othersWriteBits)
-            state.tampered = true;
-    }
-    if (!ok) {
-        close(fd);
-        state.error = AccessDenied;
-        return -1;
-    }
-    return fd;
-}
-
-// The key's folder, Korvelia/KORVELIA in the application data folder.
-void openKeyFolder(bool create, KeyFolder &folder)
-{
-    const std::string home = dataHome();
-    if (home.empty()) {
-        folder.error = AccessDenied;
-        return;
-    }
-    if (create && !makeFolders(home)) {
-        folder.error = AccessDenied;
-        return;
-    }
-    const Descriptor base(open(home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!base.valid()) {
-        folder.error = errno == ENOENT ? InvalidData : AccessDenied;
-        return;
-    }
-    const Descriptor org(openPrivateFolder(base.get(), "Korvelia", create, folder));
-    if (org.valid())
-        folder.fd.reset(openPrivateFolder(org.get(), "KORVELIA", create, folder));
-}
 
 // Runs read or write until size bytes have moved; false on an error or an
 // early end of the file.
@@ -178,7 +55,7 @@ enum class KeyState {
 KeyState readKey(int folder, unsigned char *key)
 {
     // O_NONBLOCK: a FIFO at the path must not hang the caller.
-    const Descriptor fd(openat(folder, keyName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    const UnixFd fd(openat(folder, keyName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
     if (!fd.valid())
         return errno == ENOENT ? KeyState::Missing : KeyState::Foreign;
     struct stat st;
@@ -202,16 +79,16 @@ bool createKey(int folder, bool replace)
         temporary += "0123456789abcdef"[byte >> 4];
         temporary += "0123456789abcdef"[byte & 15];
     }
-    const int fd = openat(folder, temporary.c_str(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
+    UnixFd fd(openat(folder, temporary.c_str(),
+                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd.valid())
         return false;
     unsigned char key[keySize];
-    bool ok = fchmod(fd, 0600) == 0 && RAND_bytes(key, int(keySize)) == 1 &&
-              transferAll(::write, fd, static_cast<const unsigned char *>(key), keySize) &&
-              fsync(fd) == 0;
+    bool ok = fchmod(fd.get(), 0600) == 0 && RAND_bytes(key, int(keySize)) == 1 &&
+              transferAll(::write, fd.get(), static_cast<const unsigned char *>(key), keySize) &&
+              fsync(fd.get()) == 0;
     OPENSSL_cleanse(key, keySize);
-    ok = close(fd) == 0 && ok;
+    ok = fd.close() && ok;
     if (ok && replace) {
         ok = renameat(folder, temporary.c_str(), folder, keyName) == 0;
     } else if (ok) {
@@ -230,10 +107,11 @@ bool createKey(int folder, bool replace)
 // its folders) is refused and left alone.
 std::uint32_t loadKey(bool create, unsigned char *key)
 {
-    KeyFolder folder;
-    openKeyFolder(create, folder);
+    // The key's folder; whatever a folder that others could write into held
+    // is not trusted.
+    const ProgramFolder folder = openProgramFolder(create);
     if (!folder.fd.valid())
-        return folder.error;
+        return folder.missing ? InvalidData : AccessDenied;
     KeyState state = readKey(folder.fd.get(), key);
     if (state == KeyState::Missing && !create)
         return InvalidData; // without a key nothing was ever protected for this user

@@ -1,5 +1,7 @@
 #include "fileattributes.h"
 
+#include "unixfd.h"
+
 #include <QFile>
 #include <QString>
 #include <cerrno>
@@ -12,13 +14,12 @@ bool markSettingsFile(const std::u16string &path, std::uint32_t &error)
     const QByteArray name = QFile::encodeName(QString::fromStdU16String(path));
     // Through a descriptor opened without following a link, so that a link
     // planted at the path never has its target's mode changed.
-    const int fd = open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
+    const UnixFd fd(open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.valid()) {
         error = std::uint32_t(errno);
         return false;
     }
-    const bool ok = fchmod(fd, S_IRUSR | S_IWUSR) == 0;
+    const bool ok = fchmod(fd.get(), S_IRUSR | S_IWUSR) == 0;
     error = ok ? 0 : std::uint32_t(errno);
-    close(fd);
     return ok;
 }

@@ -1,5 +1,9 @@
 #include "instanceblock.h"
 
+#include "programfolder_linux.h"
+#include "unixfd.h"
+
+#include <QDebug>
 #include <QFile>
 #include <QStandardPaths>
 
@@ -8,16 +12,21 @@
 #include <climits>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
-// Two files of the user's runtime folder, named after the key:
+// Two files of the guard's folder, named after the key:
 //   <key>.lock     held with flock() by the first instance for its lifetime;
-//   <key>.mailbox  the block, mapped shared; flock() on it is the block's lock.
+//   <key>.mailbox  the block, read and written with pread()/pwrite(); flock()
+//                  on it is the block's lock.
 // Neither file is ever removed: removing a lock file while another start has
 // it open would let two starts each hold a lock on a different file.
+//
+// The block is never mapped: ftruncate() takes no flock, so anyone who can
+// open the file could take pages away between a size check and a read, and
+// a touch past the new end would end the process. A read of a cut file only
+// comes up short.
 
 namespace {
 
@@ -25,61 +34,61 @@ namespace {
 // deciding; the holder only ever keeps it for a few byte copies.
 constexpr int openLockTimeoutMs = 2000;
 
-struct Fd
+// A folder of this user's that nobody else can enter.
+bool isPrivateFolder(int dir)
 {
-    int fd = -1;
-    Fd() = default;
-    explicit Fd(int f) : fd(f) {}
-    ~Fd() { reset(); }
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    void reset(int f = -1)
-    {
-        if (fd >= 0)
-            ::close(fd);
-        fd = f;
-    }
-    int release()
-    {
-        const int f = fd;
-        fd = -1;
-        return f;
-    }
-};
+    struct stat st;
+    return ::fstat(dir, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+           (st.st_mode & 077) == 0;
+}
 
 // The runtime folder, opened without following a link at its last step, when
-// it is a folder of this user's that nobody else can enter.
-int openRuntimeFolder()
+// it is a private folder of this user's. Qt gives none when the folder it
+// would use is another user's (with XDG_RUNTIME_DIR unset it takes a name of
+// the shared temporary folder, which anyone can make first).
+UnixFd openRuntimeFolder()
 {
     const QString path = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (path.isEmpty())
-        return -1;
-    Fd dir(::open(QFile::encodeName(path).constData(),
-                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (dir.fd < 0)
-        return -1;
-    struct stat st;
-    if (::fstat(dir.fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
-        (st.st_mode & 077) != 0)
-        return -1;
-    return dir.release();
+        return UnixFd();
+    UnixFd dir(::open(QFile::encodeName(path).constData(),
+                      O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!dir.valid() || !isPrivateFolder(dir.get()))
+        return UnixFd();
+    return dir;
+}
+
+// Where the guard's files are kept: the runtime folder when it is the user's
+// own, or else the program's folder in the user's data folder, whose name
+// nobody else can take first.
+UnixFd openGuardFolder()
+{
+    UnixFd runtime = openRuntimeFolder();
+    if (runtime.valid())
+        return runtime;
+    ProgramFolder folder = openProgramFolder(true);
+    if (!folder.fd.valid() || !isPrivateFolder(folder.fd.get()))
+        return UnixFd();
+    qDebug() << "SingleApp: the runtime folder is not the user's own, the guard is kept in"
+             << QFile::decodeName(folder.path.c_str());
+    return std::move(folder.fd);
 }
 
 // Opens (making it when missing) a file of the folder that is a plain file of
 // this user's with no other name and no access for anyone else.
-int openPrivateFile(int dir, const QByteArray &name)
+UnixFd openPrivateFile(int dir, const QByteArray &name)
 {
-    Fd file(::openat(dir, name.constData(),
-                     O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600));
-    if (file.fd < 0)
-        return -1;
+    UnixFd file(::openat(dir, name.constData(),
+                         O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600));
+    if (!file.valid())
+        return UnixFd();
     struct stat st;
-    if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+    if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
         st.st_nlink != 1)
-        return -1;
-    if ((st.st_mode & 07077) != 0 && ::fchmod(file.fd, 0600) != 0)
-        return -1;
-    return file.release();
+        return UnixFd();
+    if ((st.st_mode & 07077) != 0 && ::fchmod(file.get(), 0600) != 0)
+        return UnixFd();
+    return file;
 }
 
 bool tryLock(int fd)
@@ -118,76 +127,64 @@ bool hasSize(int fd, int size)
     return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == off_t(size);
 }
 
+// Sets the file to size bytes: cuts what is beyond, and takes the blocks of
+// what is missing now (as 0 bytes), so that a later write into the block
+// cannot fail for want of room.
+bool setSize(int fd, int size)
+{
+    struct stat st;
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+           (st.st_size <= off_t(size) || ::ftruncate(fd, off_t(size)) == 0) &&
+           ::posix_fallocate(fd, 0, off_t(size)) == 0;
+}
+
 } // namespace
 
 struct InstanceBlock::Private
 {
-    Fd instanceLock; // held by the first instance only
-    Fd mailbox;
-    char *data = nullptr;
+    UnixFd instanceLock; // held by the first instance only
+    UnixFd mailbox;
     int size = 0;
-
-    bool map(int bytes)
-    {
-        void *address =
-            ::mmap(nullptr, size_t(bytes), PROT_READ | PROT_WRITE, MAP_SHARED, mailbox.fd, 0);
-        if (address == MAP_FAILED)
-            return false;
-        data = static_cast<char *>(address);
-        size = bytes;
-        return true;
-    }
-
-    void unmap()
-    {
-        if (data)
-            ::munmap(data, size_t(size));
-        data = nullptr;
-        size = 0;
-    }
+    bool first = false;
 };
 
 InstanceBlock::InstanceBlock() : d(new Private) {}
 
-InstanceBlock::~InstanceBlock()
-{
-    d->unmap();
-}
+InstanceBlock::~InstanceBlock() = default;
 
 InstanceBlock::Role InstanceBlock::open(const QString &key, int size)
 {
-    if (d->mailbox.fd >= 0 || size <= 0)
+    if (d->mailbox.valid() || size <= 0)
         return Role::None;
     const QByteArray base = QFile::encodeName(key);
     if (base.isEmpty() || base.contains('/') || base.contains('\0') || base.size() > NAME_MAX - 8)
         return Role::None;
 
-    Fd dir(openRuntimeFolder());
-    if (dir.fd < 0)
+    const UnixFd dir = openGuardFolder();
+    if (!dir.valid())
         return Role::None;
-    Fd instanceLock(openPrivateFile(dir.fd, base + ".lock"));
-    if (instanceLock.fd < 0)
+    UnixFd instanceLock = openPrivateFile(dir.get(), base + ".lock");
+    if (!instanceLock.valid())
         return Role::None;
     // A mailbox file that cannot be had leaves a later start without a block
     // (it ends without posting) and a first start without a guard.
-    Fd mailbox(openPrivateFile(dir.fd, base + ".mailbox"));
+    UnixFd mailbox = openPrivateFile(dir.get(), base + ".mailbox");
 
     // The decision is made under the block's lock, so that a later start
     // cannot post into the block between a new first instance's taking the
     // instance lock and its emptying the block.
-    const bool mailboxLocked = mailbox.fd >= 0 && lockWithin(mailbox.fd, openLockTimeoutMs);
+    const bool mailboxLocked = mailbox.valid() && lockWithin(mailbox.get(), openLockTimeoutMs);
 
-    if (!tryLock(instanceLock.fd)) {
+    if (!tryLock(instanceLock.get())) {
         if (errno != EWOULDBLOCK)
             return Role::None;
         // Another instance runs. Its block is used only when it has exactly
-        // the size asked for: a shorter file would fault when touched.
-        if (mailboxLocked) {
-            d->mailbox.reset(mailbox.release());
-            if (hasSize(d->mailbox.fd, size) && d->map(size))
-                ::flock(d->mailbox.fd, LOCK_UN);
-            else
-                d->mailbox.reset(); // closing lets go of its lock too
+        // the size asked for: a file of another size is not the block that
+        // instance made. Closing it lets go of its lock too.
+        if (mailboxLocked && hasSize(mailbox.get(), size)) {
+            ::flock(mailbox.get(), LOCK_UN);
+            d->mailbox = std::move(mailbox);
+            d->size = size;
         }
         return Role::Later;
     }
@@ -196,52 +193,80 @@ InstanceBlock::Role InstanceBlock::open(const QString &key, int size)
     // the instance lock then goes with the file closed on return.
     if (!mailboxLocked)
         return Role::None;
-    d->mailbox.reset(mailbox.release());
-    // The file's blocks are taken now: a page that a full file system could
-    // not give when first written to would fault instead of failing.
-    struct stat st;
-    if (::fstat(d->mailbox.fd, &st) != 0 ||
-        (st.st_size > off_t(size) && ::ftruncate(d->mailbox.fd, off_t(size)) != 0) ||
-        ::posix_fallocate(d->mailbox.fd, 0, off_t(size)) != 0 || !d->map(size)) {
-        d->mailbox.reset();
+    if (!setSize(mailbox.get(), size) || ::pwrite(mailbox.get(), "", 1, 0) != 1)
         return Role::None;
-    }
-    d->data[0] = 0;
-    ::flock(d->mailbox.fd, LOCK_UN);
-    d->instanceLock.reset(instanceLock.release());
+    ::flock(mailbox.get(), LOCK_UN);
+    d->mailbox = std::move(mailbox);
+    d->size = size;
+    d->first = true;
+    d->instanceLock = std::move(instanceLock);
     return Role::First;
 }
 
 bool InstanceBlock::isOpen() const
 {
-    return d->data != nullptr;
+    return d->mailbox.valid();
 }
 
 bool InstanceBlock::lock(int timeoutMs)
 {
-    if (!d->data || !lockWithin(d->mailbox.fd, timeoutMs))
+    if (!d->mailbox.valid() || !lockWithin(d->mailbox.get(), timeoutMs))
         return false;
-    // Whoever shortened the file since it was mapped would make a touch past
-    // its new end fault.
-    if (!hasSize(d->mailbox.fd, d->size)) {
-        ::flock(d->mailbox.fd, LOCK_UN);
-        return false;
+    if (hasSize(d->mailbox.get(), d->size))
+        return true;
+    // Someone made the file longer or shorter. Left so, every later start
+    // would refuse it and nobody could wake this instance again.
+    if (d->first && setSize(d->mailbox.get(), d->size)) {
+        qDebug() << "SingleApp: mailbox set back to" << d->size << "bytes";
+        return true;
     }
-    return true;
+    ::flock(d->mailbox.get(), LOCK_UN);
+    return false;
 }
 
 void InstanceBlock::unlock()
 {
-    if (d->mailbox.fd >= 0)
-        ::flock(d->mailbox.fd, LOCK_UN);
+    if (d->mailbox.valid())
+        ::flock(d->mailbox.get(), LOCK_UN);
 }
 
-char *InstanceBlock::data() const
+int InstanceBlock::read(char *buffer, int bytes) const
 {
-    return d->data;
+    if (!d->mailbox.valid() || bytes < 0)
+        return -1;
+    const int wanted = qMin(bytes, d->size);
+    int got = 0;
+    while (got < wanted) {
+        const ssize_t n = ::pread(d->mailbox.get(), buffer + got, size_t(wanted - got), off_t(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break; // the file ends here now
+        got += int(n);
+    }
+    return got;
+}
+
+bool InstanceBlock::write(int offset, const char *bytes, int count)
+{
+    if (!d->mailbox.valid() || offset < 0 || count < 0 || count > d->size - offset)
+        return false;
+    int done = 0;
+    while (done < count) {
+        const ssize_t n = ::pwrite(d->mailbox.get(), bytes + done, size_t(count - done),
+                                   off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += int(n);
+    }
+    return true;
 }
 
 int InstanceBlock::size() const
 {
-    return d->size;
+    return d->mailbox.valid() ? d->size : 0;
 }

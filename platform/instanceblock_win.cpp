@@ -2,6 +2,8 @@
 
 #include <QSharedMemory>
 
+#include <cstring>
+
 // A named shared-memory object: Windows gives every session objects of its
 // own, and the object goes away with the last process that has it open.
 
@@ -82,9 +84,21 @@ void InstanceBlock::unlock()
         d->block.unlock();
 }
 
-char *InstanceBlock::data() const
+int InstanceBlock::read(char *buffer, int bytes) const
 {
-    return d->open ? static_cast<char *>(d->block.data()) : nullptr;
+    if (!d->open || bytes < 0)
+        return -1;
+    const int got = qMin(bytes, d->block.size());
+    memcpy(buffer, d->block.constData(), size_t(got));
+    return got;
+}
+
+bool InstanceBlock::write(int offset, const char *bytes, int count)
+{
+    if (!d->open || offset < 0 || count < 0 || count > d->block.size() - offset)
+        return false;
+    memcpy(static_cast<char *>(d->block.data()) + offset, bytes, size_t(count));
+    return true;
 }
 
 int InstanceBlock::size() const

@@ -1,5 +1,7 @@
 #include "privatefile.h"
 
+#include "unixfd.h"
+
 #include <QFile>
 #include <QString>
 #include <cerrno>
@@ -11,19 +13,18 @@ int createPrivateFile(const std::u16string &path, std::uint32_t &error)
 {
     const QByteArray name = QFile::encodeName(QString::fromStdU16String(path));
     // O_EXCL fails on any existing entry, a dangling symbolic link included.
-    const int fd =
-        open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
+    UnixFd fd(open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd.valid()) {
         error = std::uint32_t(errno);
         return -1;
     }
     // The umask may only have taken bits away; make the mode exact.
-    if (fchmod(fd, 0600) != 0) {
+    if (fchmod(fd.get(), 0600) != 0) {
         error = std::uint32_t(errno);
-        close(fd);
+        fd.reset();
         unlink(name.constData());
         return -1;
     }
     error = 0;
-    return fd;
+    return fd.release();
 }

@@ -2,7 +2,8 @@
 // on the program's key and, when another instance owns the mailbox, posts every
 // argument as one message. Prints "running" or "first", then one "true"/"false"
 // per message. Texts given as "@N" stand for N times the letter x; the
-// argument "--poll" reads the mailbox instead and prints "polled".
+// argument "--poll" reads the mailbox instead and prints "polled", after one
+// "message <text>" line per text it read.
 //
 // Every line is flushed at once: a sanitizer that ends the process at exit
 // must not take the output with it.
@@ -18,10 +19,25 @@ void printLine(const char *text)
 }
 } // namespace
 
+// Receives what a poll reads, as the window would.
+class Receiver : public QObject
+{
+    Q_OBJECT
+public slots:
+    void take(QStringList messages)
+    {
+        for (const QString &text : messages)
+            printLine(qPrintable(QStringLiteral("message ") + text));
+    }
+};
+
 int main(int argc, char **argv)
 {
     SingleApplication app(argc, argv, QStringLiteral("KORVELIA.runguard.key"));
     printLine(app.alreadyRunning() ? "running" : "first");
+    Receiver receiver;
+    QObject::connect(&app, SIGNAL(messageAvailable(QStringList)), &receiver,
+                     SLOT(take(QStringList)));
     const QStringList args = app.arguments().mid(1);
     for (const QString &arg : args) {
         if (arg == QLatin1String("--poll")) {
@@ -36,3 +52,5 @@ int main(int argc, char **argv)
     }
     return 0;
 }
+
+#include "singleapp_probe.moc"

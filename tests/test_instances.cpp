@@ -3,10 +3,14 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#include <pwd.h>
+#include <sys/stat.h>
 
 using namespace instanceguard;
 
@@ -28,12 +32,15 @@ struct Instance
     QProcess process;
     QByteArray errors;
 
-    bool start(const QString &runtime = QString())
+    bool start(const QString &runtime = QString(), const QStringList &args = {})
     {
-        if (!runtime.isEmpty())
-            process.setProcessEnvironment(withRuntimeFolder(runtime));
+        return start(withRuntimeFolder(runtime), args);
+    }
+    bool start(const QProcessEnvironment &environment, const QStringList &args = {})
+    {
+        process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::SeparateChannels);
-        process.start(QStringLiteral(KORVEL_BINARY_PATH), QStringList());
+        process.start(QStringLiteral(KORVEL_BINARY_PATH), args);
         return process.waitForStarted(10000);
     }
     QByteArray readErrors()
@@ -56,10 +63,10 @@ struct LaterStart
     QByteArray errors;
 };
 
-LaterStart startAgain(const QString &runtime = QString())
+LaterStart startAgain(const QProcessEnvironment &environment)
 {
     QProcess p;
-    p.setProcessEnvironment(withRuntimeFolder(runtime));
+    p.setProcessEnvironment(environment);
     p.start(QStringLiteral(KORVEL_BINARY_PATH), QStringList());
     LaterStart result;
     if (!p.waitForFinished(30000)) {
@@ -72,12 +79,17 @@ LaterStart startAgain(const QString &runtime = QString())
     return result;
 }
 
-// Waits until a later start (with the given runtime folder) finds the given
+LaterStart startAgain(const QString &runtime = QString())
+{
+    return startAgain(withRuntimeFolder(runtime));
+}
+
+// Waits until a later start (with the given environment) finds the given
 // instance and wakes it.
-bool wakesUp(Instance &first, const QString &runtime = QString())
+bool wakesUp(Instance &first, const QProcessEnvironment &environment)
 {
     const int before = first.readErrors().count(wakeUpLine);
-    LaterStart later = startAgain(runtime);
+    LaterStart later = startAgain(environment);
     if (later.exitCode != 0 || !later.errors.contains("another instance of app is exists."))
         return false;
     QElapsedTimer clock;
@@ -88,6 +100,51 @@ bool wakesUp(Instance &first, const QString &runtime = QString())
             return true;
     }
     return false;
+}
+
+bool wakesUp(Instance &first, const QString &runtime = QString())
+{
+    return wakesUp(first, withRuntimeFolder(runtime));
+}
+
+// Waits until the mailbox file has the given size again while the instance runs.
+bool waitForMailboxSize(Instance &first, qint64 size)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 30000 && first.process.state() == QProcess::Running) {
+        if (QFileInfo(mailboxPath()).size() == size)
+            return true;
+        first.process.waitForFinished(20);
+    }
+    return false;
+}
+
+// The folder the guard falls back to: the program's own in the user's data folder.
+QString dataFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/Korvelia/KORVELIA");
+}
+
+// The built-in configuration document with an announcement: read from a
+// "--config" file, it is shown by a modal message inside the window's
+// construction, before main has connected the window to the mailbox.
+QByteArray documentWithAnnouncement()
+{
+    QFile file(QStringLiteral(KORVEL_TEST_DATA_DIR "/../../resources/config2.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QByteArray bytes = file.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    bytes.replace("\r\n", "");
+    QJsonObject document = QJsonDocument::fromJson(bytes).object();
+    if (document.isEmpty())
+        return QByteArray();
+    document.insert(QStringLiteral("anon"),
+                    QString::fromLatin1(QByteArrayLiteral("<p>Announcement</p>").toBase64()));
+    return QJsonDocument(document).toJson(QJsonDocument::Compact);
 }
 
 // Waits until the instance holds the guard's lock in the runtime folder.
@@ -247,8 +304,120 @@ private slots:
         QVERIFY(first.stop());
     }
 
-    // No block can be made or found (no runtime folder, and the temporary
-    // folder where one would be made is not a folder):
+    // With XDG_RUNTIME_DIR unset Qt takes a name of the shared temporary
+    // folder, which another user can make first. The guard then goes to the
+    // program's folder in the user's data folder, and later starts still
+    // find the first instance there.
+    void foreignRuntimeFolderFallsBack_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("another user's") << "other owner";
+        QTest::newRow("another user's, open to all") << "other owner, open";
+        QTest::newRow("a link to a folder of ours") << "link";
+    }
+
+    void foreignRuntimeFolderFallsBack()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir temp, target;
+        QVERIFY(temp.isValid() && target.isValid());
+        const passwd *user = ::getpwuid(::geteuid());
+        QVERIFY(user);
+        const QString planted =
+            temp.filePath(QStringLiteral("runtime-") + QString::fromLocal8Bit(user->pw_name));
+        const QByteArray plantedName = QFile::encodeName(planted);
+        if (kind == QLatin1String("link")) {
+            QVERIFY(QFile::link(target.path(), planted));
+        } else {
+            QVERIFY(QDir().mkdir(planted));
+            const mode_t mode = kind.endsWith(QLatin1String("open")) ? 0777 : 0700;
+            QCOMPARE(::chmod(plantedName.constData(), mode), 0);
+            if (::chown(plantedName.constData(), 65534, 65534) != 0)
+                QSKIP("giving a folder to another user needs root");
+        }
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        environment.insert(QStringLiteral("TMPDIR"), temp.path());
+
+        Instance first;
+        QVERIFY(first.start(environment));
+        QVERIFY(waitForMailbox(first, dataFolder()));
+        QVERIFY(wakesUp(first, environment));
+        QVERIFY(wakesUp(first, environment));
+        QCOMPARE(first.readErrors().count(wakeUpLine), 2);
+        QCOMPARE(first.readErrors().count("the runtime folder is not the user's own"), 1);
+        QVERIFY(!first.readErrors().contains("SingleApp error"));
+        // Nothing went into the planted folder, and the folder used is closed.
+        QVERIFY(QDir(planted).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+        QCOMPARE(QFileInfo(dataFolder()).permissions() & 0x0077, QFile::Permissions());
+        QCOMPARE(QFileInfo(dataFolder()).ownerId(), uint(::geteuid()));
+        QVERIFY(first.stop());
+    }
+
+    // Someone cut or lengthened the running instance's mailbox: it sets it
+    // back to its size, and later starts wake it again.
+    void wrongSizedMailboxIsSetBack_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("emptied") << 0;
+        QTest::newRow("cut") << 100;
+        QTest::newRow("lengthened") << 10000;
+    }
+
+    void wrongSizedMailboxIsSetBack()
+    {
+        QFETCH(int, size);
+        Instance first;
+        QVERIFY(first.start());
+        QVERIFY(waitForMailbox(first));
+        QVERIFY(wakesUp(first));
+        QCOMPARE(::truncate(QFile::encodeName(mailboxPath()).constData(), off_t(size)), 0);
+        QVERIFY(waitForMailboxSize(first, 5000));
+        QVERIFY(wakesUp(first));
+        QVERIFY(first.readErrors().contains("SingleApp: mailbox set back to 5000 bytes"));
+        QCOMPARE(first.readErrors().count(wakeUpLine), 2);
+        QVERIFY(first.stop());
+    }
+
+    // A later start while the first instance shows a message inside its
+    // window's construction: the record stays in the mailbox, to be handed
+    // to the window once main has connected it, instead of being read into
+    // nothing by the message's own loop.
+    void wakeUpDuringConstructionIsKept()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QByteArray document = documentWithAnnouncement();
+        QVERIFY(!document.isEmpty());
+        const QString path = dir.filePath(QStringLiteral("announcement.json"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(document), qint64(document.size()));
+        file.close();
+
+        // A HOME of its own: the document is stored as the last good copy,
+        // and its announcement must not greet the other cases' instances.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), dir.path());
+        Instance first;
+        QVERIFY(first.start(environment, {QStringLiteral("--config"), path}));
+        QVERIFY(waitForMailbox(first));
+        const LaterStart later = startAgain();
+        QCOMPARE(later.exitCode, 0);
+        QVERIFY(later.errors.contains("another instance of app is exists."));
+        // A poll that has surely run after the post: the one that sets the
+        // mailbox back to its size (a cut that leaves the record whole).
+        QCOMPARE(::truncate(QFile::encodeName(mailboxPath()).constData(), 4000), 0);
+        QVERIFY(waitForMailboxSize(first, 5000));
+        const QByteArray record = char(25) + QByteArray("KORVELIA.another.instance") + '\0';
+        QCOMPARE(mailboxBytes(record.size()), record);
+        QVERIFY(!first.readErrors().contains(wakeUpLine));
+        QCOMPARE(first.process.state(), QProcess::Running);
+        QVERIFY(first.stop());
+    }
+
+    // No block can be made or found (no runtime folder, the temporary folder
+    // where one would be made is not a folder, and no data folder either):
     // the start says so and still goes on as an instance with its window.
     void withoutMailboxStillStarts()
     {
@@ -261,10 +430,10 @@ private slots:
 
         Instance alone;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), notAFolder);
-        environment.insert(QStringLiteral("TMPDIR"), notAFolder);
-        alone.process.setProcessEnvironment(environment);
-        QVERIFY(alone.start());
+        // Nor is the home or data folder, where the guard would go instead.
+        for (const char *name : {"XDG_RUNTIME_DIR", "TMPDIR", "HOME", "XDG_DATA_HOME"})
+            environment.insert(QLatin1String(name), notAFolder);
+        QVERIFY(alone.start(environment));
         QElapsedTimer clock;
         clock.start();
         while (!alone.readErrors().contains("SingleApp error") && clock.elapsed() < 30000 &&

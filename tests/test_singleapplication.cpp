@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <memory>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,9 +69,14 @@ class TestSingleApplication : public QObject
 
     static QByteArray mailbox(int bytes) { return mailboxBytes(bytes); }
 
+    // What the window is in the program: something that receives what a
+    // poll reads. Without one a poll leaves the mailbox as it is.
+    std::unique_ptr<QSignalSpy> mReceiver;
+
 private slots:
     void initTestCase()
     {
+        mReceiver.reset(new QSignalSpy(singleApp(), SIGNAL(messageAvailable(QStringList))));
         QVERIFY(!singleApp()->alreadyRunning());
         QCOMPARE(QFileInfo(mailboxPath()).size(), qint64(SingleApplication::mailboxSize));
         QVERIFY(isLockHeld(lockPath()));
@@ -183,10 +189,11 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
         // Neither the runtime folder nor the temporary folder (where a
-        // runtime folder of its own would be made) is a folder.
+        // runtime folder of its own would be made) is a folder, nor is the
+        // home or data folder, where the guard would go instead.
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), notAFolder);
-        environment.insert(QStringLiteral("TMPDIR"), notAFolder);
+        for (const char *name : {"XDG_RUNTIME_DIR", "TMPDIR", "HOME", "XDG_DATA_HOME"})
+            environment.insert(QLatin1String(name), notAFolder);
 
         QByteArray errors;
         QCOMPARE(
@@ -194,6 +201,57 @@ private slots:
                      environment, &errors),
             QStringList({"first", "polled", "false", "polled"}));
         QVERIFY(errors.contains("SingleApp error"));
+    }
+
+    // A record posted before anything receives it (the window is still being
+    // built and runs a message's loop) is kept, and handed over by the first
+    // poll after something is connected.
+    void recordsWaitForAReceiver()
+    {
+        mReceiver.reset();
+        auto reconnect = qScopeGuard([this] {
+            mReceiver.reset(new QSignalSpy(singleApp(), SIGNAL(messageAvailable(QStringList))));
+        });
+        QCOMPARE(runProbe({QStringLiteral("KORVELIA.another.instance")}),
+                 QStringList({"running", "true"}));
+        const QByteArray posted = char(25) + QByteArray("KORVELIA.another.instance") + '\0';
+        singleApp()->checkForMessage();
+        singleApp()->checkForMessage();
+        QCOMPARE(mailbox(posted.size()), posted);
+
+        QSignalSpy window(singleApp(), SIGNAL(messageAvailable(QStringList)));
+        singleApp()->checkForMessage();
+        QCOMPARE(window.count(), 1);
+        QCOMPARE(window.at(0).at(0).toStringList(),
+                 QStringList({QStringLiteral("KORVELIA.another.instance")}));
+        QCOMPARE(mailbox(1), QByteArray(1, '\0'));
+    }
+
+    // Whoever can open a block's file can cut it while its owner holds the
+    // block's lock (ftruncate takes none): a read then comes up short, and
+    // neither it nor a write ends the process. The owner sets the size back
+    // at its next lock.
+    void blockCutWhileLocked()
+    {
+        InstanceBlock block;
+        const QString name = QStringLiteral("KORVELIA.cut.key");
+        QCOMPARE(block.open(name, SingleApplication::mailboxSize), InstanceBlock::Role::First);
+        const QString path = runtimeFolder() + QLatin1Char('/') + name + QLatin1String(".mailbox");
+        QVERIFY(block.lock(1000));
+        const QByteArray record = char(3) + QByteArray("abc") + '\0';
+        QVERIFY(block.write(0, record.constData(), record.size()));
+        QVERIFY(::truncate(QFile::encodeName(path).constData(), 2) == 0);
+        char bytes[SingleApplication::mailboxSize];
+        QCOMPARE(block.read(bytes, SingleApplication::mailboxSize), 2);
+        QCOMPARE(QByteArray(bytes, 2), record.left(2));
+        QVERIFY(block.write(0, "", 1));
+        block.unlock();
+
+        QVERIFY(block.lock(1000));
+        QCOMPARE(QFileInfo(path).size(), qint64(SingleApplication::mailboxSize));
+        QCOMPARE(block.read(bytes, SingleApplication::mailboxSize), SingleApplication::mailboxSize);
+        QCOMPARE(QByteArray(bytes, 3), QByteArray("\0a\0", 3));
+        block.unlock();
     }
 
     // Someone else holds the running instance's mailbox lock and never lets
@@ -216,8 +274,8 @@ private slots:
     }
 
     // Something other than the running instance's plain 5000-byte file under
-    // the mailbox's name: a later start neither maps it nor writes through
-    // it, and still ends as a later start.
+    // the mailbox's name: a later start does not write into it, and still
+    // ends as a later start.
     void unfitMailboxFileIsNotUsed_data()
     {
         QTest::addColumn<QString>("kind");

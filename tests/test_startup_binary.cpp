@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 using namespace configroad;
 
@@ -152,6 +153,60 @@ private slots:
         QCOMPARE(server.requests.size(), 1);
         QVERIFY(program.output.contains("DOWNLOAD TIMED OUT after 15000 ms"));
         QCOMPARE(program.storedCopy(), builtInBytes());
+    }
+
+    // A "--config" path that names no plain file is not read, and never
+    // waited on: the download is taken as for a file that cannot be read,
+    // and the start becomes the running instance that later starts wake.
+    void configPathThatIsNoPlainFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("device") << "device";
+        QTest::newRow("folder") << "folder";
+    }
+
+    void configPathThatIsNoPlainFile()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QString path = dir.filePath(QStringLiteral("config"));
+        if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (kind == QLatin1String("device"))
+            path = QStringLiteral("/dev/zero");
+        else
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("config")));
+        QJsonObject document = builtInObject();
+        document.insert(QStringLiteral("urlPersona"),
+                        QStringLiteral("https://served.korvelia.example/"));
+        HttpFixture server;
+        QVERIFY(server.start());
+        server.answer(200, documentOf(document));
+        Start program;
+        program.writeIni({{"host", server.baseUrl()}});
+        QVERIFY(program.start({QStringLiteral("--config"), path}));
+        QVERIFY2(program.waitForEndStep(60000) >= 0, program.output.constData());
+        QCOMPARE(program.storedCopy(), documentOf(document));
+        QCOMPARE(server.requests.size(), 1);
+        QVERIFY(program.output.contains("CONFIG FILE NOT READ"));
+
+        QProcess later;
+        later.setProcessEnvironment(program.process.processEnvironment());
+        later.start(QStringLiteral(KORVEL_BINARY_PATH), {QStringLiteral("--config"), path});
+        QVERIFY(later.waitForFinished(30000));
+        QCOMPARE(later.exitCode(), 0);
+        QVERIFY(later.readAllStandardError().contains("another instance of app is exists."));
+        QElapsedTimer clock;
+        clock.start();
+        while (!program.output.contains("(\"KORVELIA.another.instance\")") &&
+               clock.elapsed() < 30000 && program.process.state() == QProcess::Running) {
+            program.process.waitForReadyRead(100);
+            program.output += program.process.readAll();
+        }
+        QVERIFY2(program.output.contains("(\"KORVELIA.another.instance\")"),
+                 program.output.constData());
     }
 
     // A "--config" path with Cyrillic letters is opened as typed.

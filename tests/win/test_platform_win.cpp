@@ -6,6 +6,7 @@
 #include "fileattributes.h"
 #include "privatefile.h"
 #include "processlaunch.h"
+#include "regularfile.h"
 #include "screendpi.h"
 
 #include <windows.h>
@@ -663,6 +664,65 @@ void missingFolderForPrivateFile(const std::u16string &folder)
     CHECK_EQ(error, std::uint32_t(ERROR_PATH_NOT_FOUND));
 }
 
+// A plain file opens for reading; a pipe, a device and a folder are refused
+// at once, without waiting on them.
+void onlyPlainFilesOpenForReading(const std::u16string &folder)
+{
+    gCase = "onlyPlainFilesOpenForReading";
+    const std::u16string path = folder + u"/document (1).json";
+    const Bytes bytes = {'{', '\r', '\n', 0x1A, '}'};
+    {
+        std::uint32_t error = 0;
+        const int fd = createPrivateFile(path, error);
+        CHECK(fd >= 0);
+        if (fd >= 0) {
+            CHECK_EQ(_write(fd, bytes.data(), unsigned(bytes.size())), int(bytes.size()));
+            CHECK_EQ(_close(fd), 0);
+        }
+    }
+    std::uint32_t error = 99;
+    const int fd = openRegularFile(path, error);
+    CHECK(fd >= 0);
+    CHECK_EQ(error, 0u);
+    if (fd >= 0) {
+        // Binary: the CR LF and the ^Z come back as they were written.
+        unsigned char back[16] = {};
+        CHECK_EQ(_read(fd, back, sizeof back), int(bytes.size()));
+        CHECK(Bytes(back, back + bytes.size()) == bytes);
+        CHECK_EQ(_close(fd), 0);
+    }
+    removeFile(path);
+
+    // A pipe with a free instance: its client end would open at once, and
+    // a read would wait for the server to write.
+    const std::wstring pipeName = L"\\\\.\\pipe\\korvel-config-" + std::to_wstring(GetCurrentProcessId());
+    HANDLE server = CreateNamedPipeW(pipeName.c_str(), PIPE_ACCESS_OUTBOUND,
+                                     PIPE_TYPE_BYTE | PIPE_WAIT, 1, 0, 0, 0, nullptr);
+    CHECK(server != INVALID_HANDLE_VALUE);
+    const std::u16string pipePath(pipeName.begin(), pipeName.end());
+    struct Refused
+    {
+        std::u16string path;
+        std::uint32_t expected;
+    };
+    const Refused refused[] = {
+        {pipePath, ERROR_BAD_FILE_TYPE},
+        {u"NUL", ERROR_BAD_FILE_TYPE},
+        {folder, ERROR_ACCESS_DENIED},
+        {folder + u"/no such file", ERROR_FILE_NOT_FOUND},
+    };
+    for (const Refused &one : refused) {
+        error = 0;
+        const int other = openRegularFile(one.path, error);
+        CHECK_EQ(other, -1);
+        CHECK_EQ(error, one.expected);
+        if (other >= 0)
+            _close(other);
+    }
+    if (server != INVALID_HANDLE_VALUE)
+        CloseHandle(server);
+}
+
 // Links planted at the path by the test runner (outside the emulated system,
 // which cannot make them itself): a dangling one and one to a file.
 void plantedLinksAreNotOpened()
@@ -826,6 +886,7 @@ int main(int argc, char **argv)
     screenContextReleased();
     privateFileWrittenAndReadBack();
     missingFolderForPrivateFile(folder);
+    onlyPlainFilesOpenForReading(folder);
     plantedLinksAreNotOpened();
     argumentsArriveUnchanged(folder);
     programNotStarted();
