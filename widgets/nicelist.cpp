@@ -5,6 +5,7 @@
 #include "globals.h"
 #include "nicelistitem.h"
 #include "nicelistpopup.h"
+#include "profilestore.h"
 #include "profilestream.h"
 
 #include <QCursor>
@@ -14,9 +15,29 @@
 
 namespace {
 constexpr int L = UiMetrics::listRowHeight;
-constexpr int rowWidth = 240;
 // Fields of a profile record: name, kind, tariff, address, login, password.
 constexpr int recordSize = 6;
+constexpr int addressField = 3;
+constexpr int loginField = 4;
+
+// A short record (an imported file can hold one) is no profile: every field
+// the list compares and every caption would read past its end.
+bool isProfileRecord(const QStringList &info)
+{
+    if (info.isEmpty())
+        return false;
+    if (info.size() < recordSize) {
+        qDebug() << "invalid conn info" << info.size();
+        return false;
+    }
+    return true;
+}
+
+void reportFull()
+{
+    qDebug("profile refused: the list holds at most %d profiles", maxProfiles);
+}
+
 } // namespace
 
 NiceList::NiceList(QWidget *parent) : QWidget(parent)
@@ -24,7 +45,7 @@ NiceList::NiceList(QWidget *parent) : QWidget(parent)
     mDragPopup = new NiceListPopup(this);
     mDragTimer = new QTimer(this);
     connect(mDragTimer, SIGNAL(timeout()), this, SLOT(onTimer()));
-    mDragTimer->setInterval(100);
+    mDragTimer->setInterval(dragTrackingInterval);
     mDragPopup->hide();
 
     // Created before the icons, so that the icons lie above it; every profile
@@ -66,42 +87,94 @@ NiceListItem *NiceList::newRow(const QStringList &info)
     return row;
 }
 
+NiceList::Identity NiceList::identity(const QStringList &info)
+{
+    return Identity(info.at(loginField), info.at(addressField));
+}
+
 int NiceList::addItem(const QStringList &info, int index)
 {
     qDebug() << "NiceList::addItem";
-    if (info.isEmpty())
+    if (!isProfileRecord(info))
         return -1;
-    // A short record (an imported file can hold one) is no profile: every
-    // field below and every caption would read past its end.
-    if (info.size() < recordSize) {
-        qDebug() << "invalid conn info" << info.size();
-        return -1;
-    }
-    QStringList copy = info;
     if (index >= 0) {
-        mItems.at(index)->setInfo(copy);
+        mItems.at(index)->setInfo(info);
+        indexIdentities();
         return index;
     }
-    for (int i = 0; i < itemCount(); ++i) {
-        const QStringList &stored = mItems.at(i)->info();
-        if (stored.at(4) == copy.at(4) && stored.at(3) == copy.at(3)) {
-            if (copy.at(0).isEmpty())
-                copy[0] = stored.at(0);
-            mItems.at(i)->setInfo(copy);
-            return i;
-        }
+    const int first = itemCount();
+    const int i = mergeOrAppend(info);
+    if (i == -1)
+        reportFull();
+    else if (i == first)
+        placeNewRows(first);
+    return i;
+}
+
+int NiceList::addItems(const QList<QStringList> &infos)
+{
+    qDebug() << "NiceList::addItems" << infos.size();
+    // Nothing to add leaves even the list's size alone, as no addition does.
+    if (infos.isEmpty())
+        return 0;
+    const int first = itemCount();
+    int refused = 0;
+    for (int n = 0; n < infos.size(); ++n) {
+        const QStringList &info = infos.at(n);
+        if (isProfileRecord(info) && mergeOrAppend(info) == -1)
+            ++refused;
+        // Captions are shortened to the list's width as it stands: the first
+        // record meets it as the form made it, every later one at the width
+        // a resize to the size hint gives.
+        if (n == 0)
+            resize(sizeHint());
+    }
+    placeNewRows(first);
+    resize(sizeHint());
+    return refused;
+}
+
+// The first row with the same login and address takes the record (keeping
+// its name when the record's is empty); otherwise a new row goes before the
+// new-profile row, not yet laid out. Returns the row, or -1 when a new row
+// was needed and the list is full.
+int NiceList::mergeOrAppend(const QStringList &info)
+{
+    const auto found = mFirstRowOf.constFind(identity(info));
+    if (found != mFirstRowOf.constEnd()) {
+        const int i = found.value();
+        QStringList copy = info;
+        if (copy.at(0).isEmpty())
+            copy[0] = mItems.at(i)->info().at(0);
+        mItems.at(i)->setInfo(copy);
+        return i;
     }
     const int i = itemCount();
-    NiceListItem *row = newRow(copy);
-    mItems.insert(i, row);
+    if (i >= maxProfiles)
+        return -1;
+    mItems.insert(i, newRow(info));
+    mFirstRowOf.insert(identity(info), i);
+    return i;
+}
+
+void NiceList::placeNewRows(int first)
+{
     relayout();
     // A row made while the list is not on screen shows with the list, as
     // every child does; an explicit show would polish and lay it out at once,
     // for each of the stored profiles at start, before anyone opens the list.
-    if (isVisible())
-        row->show();
+    if (isVisible()) {
+        for (int i = first; i < itemCount(); ++i)
+            mItems.at(i)->show();
+    }
     updateGeometry();
-    return i;
+}
+
+void NiceList::indexIdentities()
+{
+    mFirstRowOf.clear();
+    for (int i = itemCount() - 1; i >= 0; --i)
+        mFirstRowOf.insert(identity(mItems.at(i)->info()), i);
 }
 
 void NiceList::removeItem(int i)
@@ -111,6 +184,7 @@ void NiceList::removeItem(int i)
     if (row == mHoveredItem)
         mHoveredItem = nullptr;
     delete row;
+    indexIdentities();
     relayout();
 }
 
@@ -323,6 +397,7 @@ void NiceList::onPopupKeyReleased()
     if (mHoverIndex >= 0 && mHoverIndex != mDragIndex) {
         // The rows between the two places shift by one towards the old place.
         mItems.move(mDragIndex, mHoverIndex);
+        indexIdentities();
         emit onRearranged(mDragIndex, mHoverIndex);
     }
     finishDrag();

@@ -2,6 +2,7 @@
 
 #include "bundleimages.h"
 #include "globals.h"
+#include "nicelist.h"
 
 #include <QDebug>
 #include <QFontMetrics>
@@ -11,7 +12,6 @@
 
 namespace {
 constexpr int L = UiMetrics::listRowHeight;
-constexpr int rowWidth = 240;
 
 // Drops characters from the end until the caption plus margin fits into
 // width; an empty caption ends the loop even when it still does not fit.
@@ -95,7 +95,7 @@ void NiceListItem::updateText(bool hovered)
 
 QSize NiceListItem::sizeHint() const
 {
-    return QSize(rowWidth, L);
+    return QSize(NiceList::rowWidth, L);
 }
 
 void NiceListItem::enterEvent(QEvent *)

@@ -5,10 +5,10 @@
 
 class QLabel;
 
-// One row of the profile list: an icon and a caption, 240 x row height. A
-// profile row holds a six-string record; the new-profile row holds its caption
-// alone. The row paints nothing itself, so the list's action icons show
-// through its right end.
+// One row of the profile list: an icon and a caption, NiceList::rowWidth x
+// row height. A profile row holds a six-string record; the new-profile row
+// holds its caption alone. The row paints nothing itself, so the list's
+// action icons show through its right end.
 class NiceListItem : public QWidget
 {
     Q_OBJECT
