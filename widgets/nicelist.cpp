@@ -80,9 +80,9 @@ NiceList::~NiceList()
     mItems.clear();
 }
 
-NiceListItem *NiceList::newRow(const QStringList &info)
+NiceListItem *NiceList::newRow(const QStringList &info, int captionWidth)
 {
-    auto *row = new NiceListItem(info, this);
+    auto *row = new NiceListItem(info, this, captionWidth);
     connect(row, SIGNAL(onHoverChanged(bool)), this, SLOT(onHoverChanged(bool)));
     return row;
 }
@@ -98,15 +98,17 @@ int NiceList::addItem(const QStringList &info, int index)
     if (!isProfileRecord(info))
         return -1;
     if (index >= 0) {
+        makePendingRows();
         mItems.at(index)->setInfo(info);
         indexIdentities();
         return index;
     }
-    const int first = itemCount();
+    const int first = rowCount();
+    const int before = itemCount();
     const int i = mergeOrAppend(info);
     if (i == -1)
         reportFull();
-    else if (i == first)
+    else if (itemCount() != before)
         placeNewRows(first);
     return i;
 }
@@ -117,7 +119,7 @@ int NiceList::addItems(const QList<QStringList> &infos)
     // Nothing to add leaves even the list's size alone, as no addition does.
     if (infos.isEmpty())
         return 0;
-    const int first = itemCount();
+    const int first = rowCount();
     int refused = 0;
     for (int n = 0; n < infos.size(); ++n) {
         const QStringList &info = infos.at(n);
@@ -134,10 +136,12 @@ int NiceList::addItems(const QList<QStringList> &infos)
     return refused;
 }
 
-// The first row with the same login and address takes the record (keeping
-// its name when the record's is empty); otherwise a new row goes before the
-// new-profile row, not yet laid out. Returns the row, or -1 when a new row
-// was needed and the list is full.
+// The first profile with the same login and address takes the record
+// (keeping its name when the record's is empty); otherwise the record becomes
+// the last profile: a row before the new-profile row, not yet laid out, or,
+// while the list is not on screen, a record whose row comes with the list's
+// first show. Returns the profile's index, or -1 when a new one was needed
+// and the list is full.
 int NiceList::mergeOrAppend(const QStringList &info)
 {
     const auto found = mFirstRowOf.constFind(identity(info));
@@ -145,16 +149,44 @@ int NiceList::mergeOrAppend(const QStringList &info)
         const int i = found.value();
         QStringList copy = info;
         if (copy.at(0).isEmpty())
-            copy[0] = mItems.at(i)->info().at(0);
-        mItems.at(i)->setInfo(copy);
+            copy[0] = itemInfo(i).at(0);
+        if (i < rowCount())
+            mItems.at(i)->setInfo(copy);
+        else
+            mPending[i - rowCount()] = {copy, width()};
         return i;
     }
     const int i = itemCount();
     if (i >= maxProfiles)
         return -1;
-    mItems.insert(i, newRow(info));
+    if (isVisible()) {
+        makePendingRows();
+        mItems.insert(i, newRow(info));
+    } else {
+        mPending.append({info, width()});
+    }
     mFirstRowOf.insert(identity(info), i);
     return i;
+}
+
+// A row costs its widgets, two style sheets and a measured caption: the
+// records of a list that is not on screen wait for its first show, so that a
+// start with a long list does not make rows before the window shows.
+void NiceList::makePendingRows()
+{
+    if (mPending.isEmpty())
+        return;
+    const int first = rowCount();
+    for (const PendingRecord &record : qAsConst(mPending))
+        mItems.insert(mItems.size() - 1, newRow(record.info, record.captionWidth));
+    mPending.clear();
+    placeNewRows(first);
+}
+
+void NiceList::showEvent(QShowEvent *event)
+{
+    makePendingRows();
+    QWidget::showEvent(event);
 }
 
 void NiceList::placeNewRows(int first)
@@ -164,7 +196,7 @@ void NiceList::placeNewRows(int first)
     // every child does; an explicit show would polish and lay it out at once,
     // for each of the stored profiles at start, before anyone opens the list.
     if (isVisible()) {
-        for (int i = first; i < itemCount(); ++i)
+        for (int i = first; i < rowCount(); ++i)
             mItems.at(i)->show();
     }
     updateGeometry();
@@ -174,11 +206,12 @@ void NiceList::indexIdentities()
 {
     mFirstRowOf.clear();
     for (int i = itemCount() - 1; i >= 0; --i)
-        mFirstRowOf.insert(identity(mItems.at(i)->info()), i);
+        mFirstRowOf.insert(identity(itemInfo(i)), i);
 }
 
 void NiceList::removeItem(int i)
 {
+    makePendingRows();
     NiceListItem *row = mItems.at(i);
     mItems.remove(i);
     if (row == mHoveredItem)
@@ -190,19 +223,24 @@ void NiceList::removeItem(int i)
 
 int NiceList::itemCount() const
 {
+    return rowCount() + mPending.size();
+}
+
+int NiceList::rowCount() const
+{
     return mItems.size() - 1;
 }
 
 const QStringList &NiceList::itemInfo(int i) const
 {
-    return mItems.at(i)->info();
+    return i < rowCount() ? mItems.at(i)->info() : mPending.at(i - rowCount()).info;
 }
 
 QByteArray NiceList::exportData() const
 {
     QList<ConnInfo> profiles;
     for (int i = 0; i < itemCount(); ++i)
-        profiles.append(mItems.at(i)->info());
+        profiles.append(itemInfo(i));
     return writeProfileStream(profiles);
 }
 
@@ -245,7 +283,7 @@ void NiceList::relayout()
 
 QSize NiceList::sizeHint() const
 {
-    return QSize(rowWidth, mItems.size() * L);
+    return QSize(rowWidth, (itemCount() + 1) * L);
 }
 
 void NiceList::onHoverChanged(bool hovered)
@@ -372,7 +410,7 @@ void NiceList::onTimer()
         mHoverIndex = -1;
     } else {
         const int r = (p.y() + L / 2) / L;
-        mHoverIndex = r < itemCount() ? r : -1;
+        mHoverIndex = r < rowCount() ? r : -1;
     }
     qDebug() << "HOVER =" << mHoverIndex;
     relayout();

@@ -32,7 +32,7 @@ bool shorten(QString &caption, const QFontMetrics &metrics, int margin, int widt
 
 } // namespace
 
-NiceListItem::NiceListItem(const QStringList &info, QWidget *parent)
+NiceListItem::NiceListItem(const QStringList &info, QWidget *parent, int captionWidth)
     : QWidget(parent), mIconLabel(new QLabel(this)), mTextLabel(new QLabel(this))
 {
     mIconLabel->setFixedSize(L, L);
@@ -49,13 +49,18 @@ NiceListItem::NiceListItem(const QStringList &info, QWidget *parent)
     // again, twice the work for every row of a long list.
     mIconLabel->setStyleSheet("background-color:transparent;");
     mTextLabel->setStyleSheet("background-color:transparent;");
-    setInfo(info);
+    setInfo(info, captionWidth);
 }
 
 void NiceListItem::setInfo(const QStringList &info)
 {
+    setInfo(info, listWidth());
+}
+
+void NiceListItem::setInfo(const QStringList &info, int captionWidth)
+{
     mInfo = info;
-    updateText(false);
+    updateCaption(false, captionWidth < 0 ? listWidth() : captionWidth);
     QString icon;
     if (info.size() == 1)
         icon = ":/img/icon.add.png";
@@ -66,7 +71,17 @@ void NiceListItem::setInfo(const QStringList &info)
     setPixmapWhenShown(mIconLabel, icon);
 }
 
+int NiceListItem::listWidth() const
+{
+    return parentWidget() ? parentWidget()->width() : width();
+}
+
 void NiceListItem::updateText(bool hovered)
+{
+    updateCaption(hovered, listWidth());
+}
+
+void NiceListItem::updateCaption(bool hovered, int width)
 {
     QString caption;
     if (mInfo.size() == 1) {
@@ -82,7 +97,6 @@ void NiceListItem::updateText(bool hovered)
     setToolTip(caption);
 
     const QFontMetrics metrics(font());
-    const int width = parentWidget() ? parentWidget()->width() : this->width();
     if (hovered) {
         if (shorten(caption, metrics, 3 * L + 10, width))
             caption = caption.trimmed() + "...";
