@@ -10,8 +10,9 @@
 class QSettings;
 
 // The most profiles the list holds, and the most a load or an import takes:
-// far above any user's list, and low enough that a start with a list this
-// long still shows its window soon.
+// far above any user's list, and low enough that making the rows of a list
+// this long (when it is first shown, or an import fills it) takes about a
+// second.
 constexpr int maxProfiles = 5000;
 
 // What a stored "conns" value held.

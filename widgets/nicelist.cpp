@@ -98,8 +98,10 @@ int NiceList::addItem(const QStringList &info, int index)
     if (!isProfileRecord(info))
         return -1;
     if (index >= 0) {
+        // info may be a pending record's, which the rows replace.
+        const QStringList copy = info;
         makePendingRows();
-        mItems.at(index)->setInfo(info);
+        mItems.at(index)->setInfo(copy);
         indexIdentities();
         return index;
     }
