@@ -181,13 +181,12 @@ private slots:
         while (metrics.horizontalAdvance("1C " + name) + L <= 240)
             name += QLatin1Char('i');
         QVERIFY(metrics.horizontalAdvance("1C " + name) + L <= 249);
-        const QList<QStringList> records{
-            profile(name, "0", "0", "h0", "u0"),
-            profile("Second", "1", QString(), "h1", "u1"),
-            QStringList{"short", "0"},
-            profile(name, "0", "1", "h2", "u2"),
-            profile("", "1", QString(), "h1", "u1", "merged"),
-            profile("Last", "0", "0", "h3", "U1")};
+        const QList<QStringList> records{profile(name, "0", "0", "h0", "u0"),
+                                         profile("Second", "1", QString(), "h1", "u1"),
+                                         QStringList{"short", "0"},
+                                         profile(name, "0", "1", "h2", "u2"),
+                                         profile("", "1", QString(), "h1", "u1", "merged"),
+                                         profile("Last", "0", "0", "h3", "U1")};
 
         NiceList single, batch;
         single.resize(249, 216);
@@ -232,9 +231,8 @@ private slots:
         QCOMPARE(list.size(), list.sizeHint());
 
         const QStringList newOne = profile("new", "1", QString(), "h", "new");
-        const QByteArray refused =
-            QByteArray("profile refused: the list holds at most ") +
-            QByteArray::number(maxProfiles) + " profiles";
+        const QByteArray refused = QByteArray("profile refused: the list holds at most ") +
+                                   QByteArray::number(maxProfiles) + " profiles";
         QTest::ignoreMessage(QtDebugMsg, refused.constData());
         QCOMPARE(list.addItem(newOne), -1);
         const QStringList merged = profile("", "0", "1", "h", "7", "changed");

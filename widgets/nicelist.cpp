@@ -141,8 +141,8 @@ int NiceList::addItems(const QList<QStringList> &infos)
 // The first profile with the same login and address takes the record
 // (keeping its name when the record's is empty); otherwise the record becomes
 // the last profile: a row before the new-profile row, not yet laid out, or,
-// while the list is not on screen, a record whose row comes with the list's
-// first show. Returns the profile's index, or -1 when a new one was needed
+// while the list is not on screen, a record whose row comes when the list is
+// next shown. Returns the profile's index, or -1 when a new one was needed
 // and the list is full.
 int NiceList::mergeOrAppend(const QStringList &info)
 {
@@ -172,8 +172,8 @@ int NiceList::mergeOrAppend(const QStringList &info)
 }
 
 // A row costs its widgets, two style sheets and a measured caption: the
-// records of a list that is not on screen wait for its first show, so that a
-// start with a long list does not make rows before the window shows.
+// records of a list that is not on screen wait until it is shown, so that a
+// start with a long list makes no row before its window shows.
 void NiceList::makePendingRows()
 {
     if (mPending.isEmpty())
