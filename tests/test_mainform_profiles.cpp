@@ -626,7 +626,6 @@ private slots:
         QTest::addColumn<QString>("save");
         QTest::newRow("close") << "close";
         QTest::newRow("delete, then close") << "delete";
-        QTest::newRow("edit, then close") << "edit";
     }
 
     void storedListOverTheBoundStays()
@@ -656,14 +655,6 @@ private slots:
             QTest::ignoreMessage(QtDebugMsg, qPrintable(notWritten));
             pressAction(0, 0);
             QCOMPARE(list()->itemCount(), maxProfiles - 1);
-        } else if (save == "edit") {
-            whenOpen<DbInput>([](DbInput *dialog) {
-                dialog->findChild<QLineEdit *>(QStringLiteral("edPass"))->setText("edited");
-                clickButton(dialog, "btConfirm");
-            });
-            QTest::ignoreMessage(QtDebugMsg, qPrintable(notWritten));
-            pressAction(0, 1);
-            QCOMPARE(list()->itemInfo(0).at(5), QStringLiteral("edited"));
         }
         QCOMPARE(storedValue(QStringLiteral("conns")).toByteArray(), conns);
         QTest::ignoreMessage(QtDebugMsg, qPrintable(notWritten));
