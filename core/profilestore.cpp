@@ -53,10 +53,12 @@ void reportKept(const QString &iniPath, const QByteArray &value)
         qDebug() << "conns unreadable, kept in" << QDir::toNativeSeparators(copy);
 }
 
-} // namespace
-
-ConnsValue decodeConns(const QByteArray &value, QList<ConnInfo> &profiles, QVector<int> &selected)
+// decodeConns, taking the first keep profiles.
+ConnsValue decode(const QByteArray &value, QList<ConnInfo> &profiles, QVector<int> &selected,
+                  int keep, int *count)
 {
+    if (count)
+        *count = 0;
     profiles.clear();
     selected.clear();
     if (value.isEmpty())
@@ -70,9 +72,27 @@ ConnsValue decodeConns(const QByteArray &value, QList<ConnInfo> &profiles, QVect
     // The program never stores an envelope of empty data.
     if (cipher.lastError() != XorChainCipher::ErrorNone || plain.isEmpty())
         return ConnsValue::Unreadable;
-    if (!readConnsPlainText(plain, profiles, selected))
+    if (!readConnsPlainText(plain, profiles, selected, keep, count))
         return ConnsValue::Unreadable;
     return ConnsValue::Readable;
+}
+
+// How many profiles the stored list holds; 0 when it is absent or unreadable.
+int storedProfileCount(QSettings &settings)
+{
+    QList<ConnInfo> profiles;
+    QVector<int> selected;
+    int count = 0;
+    decode(settings.value(QLatin1String(connsKey)).toByteArray(), profiles, selected, 0, &count);
+    return count;
+}
+
+} // namespace
+
+ConnsValue decodeConns(const QByteArray &value, QList<ConnInfo> &profiles, QVector<int> &selected,
+                       int *count)
+{
+    return decode(value, profiles, selected, maxProfiles, count);
 }
 
 QByteArray encodeConns(const QList<ConnInfo> &profiles, const QVector<int> &selected)
@@ -81,10 +101,17 @@ QByteArray encodeConns(const QList<ConnInfo> &profiles, const QVector<int> &sele
         .encrypt(writeConnsPlainText(profiles, selected));
 }
 
-void storeProfiles(QSettings &settings, const QList<ConnInfo> &profiles,
+bool storeProfiles(QSettings &settings, const QList<ConnInfo> &profiles,
                    const QVector<int> &selected)
 {
+    const int stored = storedProfileCount(settings);
+    if (stored > maxProfiles) {
+        qDebug("conns not written: the stored list holds %d profiles, more than the %d loaded",
+               stored, maxProfiles);
+        return false;
+    }
     settings.setValue(QLatin1String(connsKey), encodeConns(profiles, selected));
+    return true;
 }
 
 QList<ConnInfo> demoProfiles()
@@ -132,8 +159,13 @@ StoredProfiles loadStoredProfiles(QSettings &settings, const QString &iniPath)
 {
     StoredProfiles store;
     const QByteArray value = settings.value(QLatin1String(connsKey)).toByteArray();
-    switch (decodeConns(value, store.profiles, store.selected)) {
+    int count = 0;
+    switch (decodeConns(value, store.profiles, store.selected, &count)) {
     case ConnsValue::Readable:
+        if (count > maxProfiles)
+            qDebug("conns holds %d profiles: the first %d are loaded, and the stored list "
+                   "is kept as it is",
+                   count, maxProfiles);
         break;
     case ConnsValue::Unreadable:
         reportKept(iniPath, value);

@@ -9,6 +9,12 @@
 
 class QSettings;
 
+// The most profiles the list holds, and the most a load or an import takes:
+// far above any user's list, and low enough that making the rows of a list
+// this long (when it is first shown, or an import fills it) takes about a
+// second.
+constexpr int maxProfiles = 5000;
+
 // What a stored "conns" value held.
 enum class ConnsValue {
     Absent,     // no value, or an empty one
@@ -19,16 +25,21 @@ enum class ConnsValue {
 // Reads a "conns" value: the enciphered profile list followed by the selected
 // profile of each login page. Unreadable leaves both lists empty; a readable
 // list whose selection part is cut short or damaged keeps its profiles and
-// has no selections.
-ConnsValue decodeConns(const QByteArray &value, QList<ConnInfo> &profiles, QVector<int> &selected);
+// has no selections. Only the first maxProfiles profiles are taken; count,
+// when given, receives how many the stored list holds.
+ConnsValue decodeConns(const QByteArray &value, QList<ConnInfo> &profiles, QVector<int> &selected,
+                       int *count = nullptr);
 
 // The "conns" value of profiles and selected, enciphered with the provider's
 // profile key. Never empty: even an empty list gives an envelope.
 QByteArray encodeConns(const QList<ConnInfo> &profiles, const QVector<int> &selected);
 
 // Writes "conns" = encodeConns(profiles, selected) into settings; the file
-// follows when the settings object goes.
-void storeProfiles(QSettings &settings, const QList<ConnInfo> &profiles,
+// follows when the settings object goes. A stored list of more than
+// maxProfiles profiles is the user's own, of which a load took only a part:
+// it is never written over, and a debug line says so. Returns whether
+// "conns" was written.
+bool storeProfiles(QSettings &settings, const QList<ConnInfo> &profiles,
                    const QVector<int> &selected);
 
 // The two profiles seeded at the first start, both named "Demo Profile": the
@@ -61,7 +72,7 @@ QString keepUnreadableConns(const QString &iniPath, const QByteArray &value);
 // The profile store as a start finds it in the settings.
 struct StoredProfiles
 {
-    QList<ConnInfo> profiles;
+    QList<ConnInfo> profiles; // at most maxProfiles
     QVector<int> selected;
     bool seeded = false; // the demo profiles were made: the store must be saved
 };
@@ -69,5 +80,7 @@ struct StoredProfiles
 // Reads "conns". Without a value, and unless "demoCreated" is true, seeds the
 // demo profiles, both selected, and writes "demoCreated" = true into settings.
 // An unreadable value is kept by keepUnreadableConns (a debug line says where)
-// and gives an empty store without demo profiles.
+// and gives an empty store without demo profiles. Of a stored list longer
+// than maxProfiles only the first maxProfiles are taken, with a debug line;
+// the value stays as it is (see storeProfiles).
 StoredProfiles loadStoredProfiles(QSettings &settings, const QString &iniPath);

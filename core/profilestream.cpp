@@ -3,6 +3,7 @@
 #include <QDataStream>
 #include <QIODevice>
 #include <QtEndian>
+#include <limits>
 
 namespace {
 
@@ -33,17 +34,28 @@ public:
         return readUInt32(count) && quint64(count) * quint64(itemSize) <= quint64(mSize - mPos);
     }
 
+    // A string's length, checked against the bytes left; a null string has
+    // no bytes and sets isNull.
+    bool readStringLength(quint32 &bytes, bool &isNull)
+    {
+        if (!readUInt32(bytes))
+            return false;
+        isNull = bytes == 0xFFFFFFFFu;
+        if (isNull)
+            return true;
+        return bytes % 2 == 0 && bytes <= quint32(mSize - mPos);
+    }
+
     bool readString(QString &text)
     {
         quint32 bytes = 0;
-        if (!readUInt32(bytes))
+        bool isNull = false;
+        if (!readStringLength(bytes, isNull))
             return false;
-        if (bytes == 0xFFFFFFFFu) {
+        if (isNull) {
             text = QString();
             return true;
         }
-        if (bytes % 2 != 0 || bytes > quint32(mSize - mPos))
-            return false;
         if (bytes == 0) {
             text = QLatin1String(""); // empty, not null
             return true;
@@ -57,22 +69,52 @@ public:
         return true;
     }
 
-    bool readProfiles(QList<ConnInfo> &profiles)
+    bool skipString()
     {
-        quint32 count = 0;
+        quint32 bytes = 0;
+        bool isNull = false;
+        if (!readStringLength(bytes, isNull))
+            return false;
+        if (!isNull)
+            mPos += int(bytes);
+        return true;
+    }
+
+    // One record of count strings, kept in info or, without info, only checked.
+    bool readRecord(ConnInfo *info)
+    {
+        quint32 strings = 0;
+        if (!readCount(strings, 4))
+            return false;
+        for (quint32 j = 0; j < strings; ++j) {
+            if (!info) {
+                if (!skipString())
+                    return false;
+                continue;
+            }
+            QString text;
+            if (!readString(text))
+                return false;
+            info->append(text);
+        }
+        return true;
+    }
+
+    // The list's first keep records go into profiles; the rest are checked as
+    // strictly, so that damage anywhere still makes the list unreadable.
+    bool readProfiles(QList<ConnInfo> &profiles, int keep, quint32 &count)
+    {
         if (!readCount(count, 4))
             return false;
         for (quint32 i = 0; i < count; ++i) {
-            quint32 strings = 0;
-            if (!readCount(strings, 4))
-                return false;
-            ConnInfo info;
-            for (quint32 j = 0; j < strings; ++j) {
-                QString text;
-                if (!readString(text))
+            if (keep <= 0 || i >= quint32(keep)) {
+                if (!readRecord(nullptr))
                     return false;
-                info.append(text);
+                continue;
             }
+            ConnInfo info;
+            if (!readRecord(&info))
+                return false;
             profiles.append(info);
         }
         return true;
@@ -98,6 +140,33 @@ private:
     int mPos = 0;
 };
 
+// Both forms of the stream: the profile list, and for the stored form
+// (selected given) the selections after it.
+bool readEitherForm(const QByteArray &data, QList<ConnInfo> &profiles, QVector<int> *selected,
+                    int keep, int *count)
+{
+    profiles.clear();
+    if (selected)
+        selected->clear();
+    if (count)
+        *count = 0;
+    StreamReader in(data);
+    if (in.atEnd())
+        return true;
+    quint32 total = 0;
+    if (!in.readProfiles(profiles, keep, total)) {
+        profiles.clear();
+        return false;
+    }
+    // Fits: each record takes at least four of the data's bytes.
+    if (count)
+        *count = int(total);
+    // A damaged selection part costs the selections, never the profiles.
+    if (selected && !in.atEnd() && !in.readInts(*selected))
+        selected->clear();
+    return true;
+}
+
 } // namespace
 
 QByteArray writeProfileStream(const QList<ConnInfo> &profiles)
@@ -110,15 +179,7 @@ QByteArray writeProfileStream(const QList<ConnInfo> &profiles)
 
 bool readProfileStream(const QByteArray &data, QList<ConnInfo> &profiles)
 {
-    profiles.clear();
-    StreamReader in(data);
-    if (in.atEnd())
-        return true;
-    if (!in.readProfiles(profiles)) {
-        profiles.clear();
-        return false;
-    }
-    return true;
+    return readEitherForm(data, profiles, nullptr, std::numeric_limits<int>::max(), nullptr);
 }
 
 QByteArray writeConnsPlainText(const QList<ConnInfo> &profiles, const QVector<int> &selected)
@@ -129,19 +190,8 @@ QByteArray writeConnsPlainText(const QList<ConnInfo> &profiles, const QVector<in
     return bytes;
 }
 
-bool readConnsPlainText(const QByteArray &data, QList<ConnInfo> &profiles, QVector<int> &selected)
+bool readConnsPlainText(const QByteArray &data, QList<ConnInfo> &profiles, QVector<int> &selected,
+                        int keep, int *count)
 {
-    profiles.clear();
-    selected.clear();
-    StreamReader in(data);
-    if (in.atEnd())
-        return true;
-    if (!in.readProfiles(profiles)) {
-        profiles.clear();
-        return false;
-    }
-    // A damaged selection part costs the selections, never the profiles.
-    if (!in.atEnd() && !in.readInts(selected))
-        selected.clear();
-    return true;
+    return readEitherForm(data, profiles, &selected, keep, count);
 }

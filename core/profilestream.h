@@ -4,6 +4,7 @@
 #include <QList>
 #include <QStringList>
 #include <QVector>
+#include <limits>
 
 // One connection profile: name, service kind ("0" 1C, "1" server), 1C tariff,
 // address, login, password. A field never set is a null string and stays null.
@@ -28,4 +29,9 @@ QByteArray writeConnsPlainText(const QList<ConnInfo> &profiles, const QVector<in
 // profile list, or whose selection part is cut short or damaged, keeps its
 // profiles and has no selections. Returns false, with both outputs empty,
 // when the profile list is cut short or damaged as for readProfileStream.
-bool readConnsPlainText(const QByteArray &data, QList<ConnInfo> &profiles, QVector<int> &selected);
+// Only the list's first keep profiles are taken; the records after them are
+// checked as strictly (damage there still makes the text unreadable) but
+// neither kept nor allocated. count, when given, receives the number of
+// profiles the list holds (0 when it is unreadable).
+bool readConnsPlainText(const QByteArray &data, QList<ConnInfo> &profiles, QVector<int> &selected,
+                        int keep = std::numeric_limits<int>::max(), int *count = nullptr);

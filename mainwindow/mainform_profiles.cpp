@@ -7,6 +7,7 @@
 #include "mainform.h"
 #include "nicelist.h"
 #include "profilefile.h"
+#include "profilestore.h"
 #include "settingsfile.h"
 #include "ui_mainform.h"
 
@@ -58,6 +59,12 @@ void MainForm::on_btImport_clicked()
     file.close();
     QList<ConnInfo> profiles;
     readProfileFile(bytes, profiles);
+    // No list holds more than maxProfiles: the records after that many are
+    // not looked at, and the list refuses new rows once it is full.
+    const int inFile = profiles.size();
+    if (inFile > maxProfiles)
+        profiles.erase(profiles.begin() + maxProfiles, profiles.end());
+    QList<ConnInfo> importable;
     for (int i = 0; i < profiles.size(); ++i) {
         // A line break in a field would add settings of the file's maker to
         // the connection file; such a profile is left out, the others come in.
@@ -65,8 +72,12 @@ void MainForm::on_btImport_clicked()
             qDebug() << "import skipped profile" << i << "with a line break or control character";
             continue;
         }
-        updateListItem(profiles.at(i), -1);
+        importable << profiles.at(i);
     }
+    const int refused = inFile - profiles.size() + ui->niceList->addItems(importable);
+    if (refused > 0)
+        qDebug("import refused %d of %d profiles: the list holds at most %d profiles", refused,
+               inFile, maxProfiles);
 }
 
 void MainForm::on_btExport_clicked()

@@ -54,10 +54,8 @@ void MainForm::resetConnType()
 void MainForm::loadSettings(QSettings *settings)
 {
     const StoredProfiles store = loadStoredProfiles(*settings, mIniPath);
-    for (const ConnInfo &info : store.profiles) {
-        ui->niceList->addItem(info, -1);
-        ui->niceList->resize(ui->niceList->sizeHint());
-    }
+    // The list starts empty and the store holds no more than it can take.
+    ui->niceList->addItems(store.profiles);
     mSelected = store.selected;
     if (store.seeded)
         saveProfiles(settings);

@@ -11,6 +11,7 @@
 #include "nicelist.h"
 #include "permissionbits.h"
 #include "profilefile.h"
+#include "profilestore.h"
 #include "tabswidget.h"
 
 #include <QLineEdit>
@@ -573,6 +574,95 @@ private slots:
         QCOMPARE(list()->size(), list()->sizeHint());
         QCOMPARE(readAll(iniPath()), settings); // nothing saved
         QCOMPARE(closeAndRead().selected, selected);
+    }
+
+    // No list holds more than maxProfiles: an import takes the file's records
+    // in order until the list is full and says in one debug line how many it
+    // refused; nothing is saved.
+    void importStopsAtTheBound_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("inFile");
+        QTest::addColumn<int>("refused");
+        QTest::newRow("more than the bound into an empty list") << 0 << maxProfiles + 7 << 7;
+        QTest::newRow("more than the bound into a list of two") << 2 << maxProfiles + 7 << 9;
+        QTest::newRow("what just fills a list of two") << 2 << maxProfiles - 2 << 0;
+    }
+
+    void importStopsAtTheBound()
+    {
+        QFETCH(int, stored);
+        QFETCH(int, inFile);
+        QFETCH(int, refused);
+        const QList<ConnInfo> kept = numberedProfiles(stored);
+        makeWindow(kept, {-1, -1});
+        const QByteArray settings = readAll(iniPath());
+        QList<ConnInfo> records;
+        for (int i = 0; i < inFile; ++i)
+            records << profile(QStringLiteral("F%1").arg(i), "1", QString(),
+                               QStringLiteral("file%1").arg(i), QStringLiteral("u"));
+        const QString source = mDir.filePath(QStringLiteral("long"));
+        QVERIFY(writeFile(source, profileFileBytes(writeProfileStream(records))));
+        FileDialog::setNextFileNameForTests(source);
+        if (refused > 0)
+            QTest::ignoreMessage(QtDebugMsg,
+                                 qPrintable(QStringLiteral("import refused %1 of %2 profiles: the "
+                                                           "list holds at most %3 profiles")
+                                                .arg(refused)
+                                                .arg(inFile)
+                                                .arg(maxProfiles)));
+        QTest::mouseClick(child<QPushButton>(mWindow.get(), "btImport"), Qt::LeftButton);
+        QCOMPARE(list()->itemCount(), maxProfiles);
+        QCOMPARE(rows(), kept + records.mid(0, maxProfiles - stored));
+        QCOMPARE(list()->size(), list()->sizeHint());
+        QCOMPARE(readAll(iniPath()), settings);
+    }
+
+    // A stored list over the bound is the user's own file: the window takes
+    // its first maxProfiles profiles (a selection beyond them is none), and
+    // neither the start nor any save writes the cut list over the file.
+    void storedListOverTheBoundStays_data()
+    {
+        QTest::addColumn<QString>("save");
+        QTest::newRow("close") << "close";
+        QTest::newRow("delete, then close") << "delete";
+    }
+
+    void storedListOverTheBoundStays()
+    {
+        QFETCH(QString, save);
+        const QList<ConnInfo> profiles = numberedProfiles(maxProfiles + 4);
+        const QString loaded = QStringLiteral("conns holds %1 profiles: the first %2 are loaded, "
+                                              "and the stored list is kept as it is")
+                                   .arg(maxProfiles + 4)
+                                   .arg(maxProfiles);
+        const QString notWritten =
+            QStringLiteral("conns not written: the stored list holds %1 profiles, more than "
+                           "the %2 loaded")
+                .arg(maxProfiles + 4)
+                .arg(maxProfiles);
+        QTest::ignoreMessage(QtDebugMsg, qPrintable(loaded));
+        makeWindow(profiles, {3, maxProfiles + 1});
+        const QByteArray conns = storedValue(QStringLiteral("conns")).toByteArray();
+        QCOMPARE(readStore().profiles.size(), maxProfiles + 4);
+        QCOMPARE(rows(), profiles.mid(0, maxProfiles));
+        QCOMPARE(child<QLineEdit>(mWindow.get(), "edLogin")->text(), QStringLiteral("user3"));
+        QCOMPARE(child<QLineEdit>(mWindow.get(), "edLogin_2")->text(), QString());
+
+        if (save == "delete") {
+            whenOpen<DbFormConfirm>(
+                [](DbFormConfirm *dialog) { clickButton(dialog, "btConfirm"); });
+            QTest::ignoreMessage(QtDebugMsg, qPrintable(notWritten));
+            pressAction(0, 0);
+            QCOMPARE(list()->itemCount(), maxProfiles - 1);
+        }
+        QCOMPARE(storedValue(QStringLiteral("conns")).toByteArray(), conns);
+        QTest::ignoreMessage(QtDebugMsg, qPrintable(notWritten));
+        const Store store = closeAndRead();
+        QCOMPARE(storedValue(QStringLiteral("conns")).toByteArray(), conns);
+        QVERIFY(store.ok);
+        QCOMPARE(store.profiles, profiles);
+        QCOMPARE(store.selected, QVector<int>({3, maxProfiles + 1}));
     }
 
     void importedTwinsKeepTheSecond()

@@ -3,6 +3,7 @@
 #include "initresources.h"
 #include "nicelistfixture.h"
 #include "nicelistpopup.h"
+#include "profilestore.h"
 
 #include <QPixmapCache>
 #include <QtTest>
@@ -166,6 +167,101 @@ private slots:
         for (int i = 0; i < rows.size(); ++i)
             QCOMPARE(rowAtIndex(&list, i)->toolTip().isEmpty(), false);
         QCOMPARE(captionAt(&list, rows.size()), QString("Создать новый профиль"));
+    }
+
+    // A batch gives what one addition and one resize after another give:
+    // the same rows, places and captions; the first record meets the list at
+    // the width the form gave it, every later one at the row width.
+    void batchAddsAsOneByOne()
+    {
+        NiceList probe;
+        const QFontMetrics metrics(probe.font());
+        // A caption that fits a list of 249 pixels but not one of 240.
+        QString name = QStringLiteral("Band");
+        while (metrics.horizontalAdvance("1C " + name) + L <= 240)
+            name += QLatin1Char('i');
+        QVERIFY(metrics.horizontalAdvance("1C " + name) + L <= 249);
+        const QList<QStringList> records{profile(name, "0", "0", "h0", "u0"),
+                                         profile("Second", "1", QString(), "h1", "u1"),
+                                         QStringList{"short", "0"},
+                                         profile(name, "0", "1", "h2", "u2"),
+                                         profile("", "1", QString(), "h1", "u1", "merged"),
+                                         profile("Last", "0", "0", "h3", "U1")};
+
+        NiceList single, batch;
+        single.resize(249, 216);
+        batch.resize(249, 216);
+        for (const QStringList &record : records) {
+            single.addItem(record);
+            single.resize(single.sizeHint());
+        }
+        QCOMPARE(batch.addItems(records), 0);
+        QVERIFY(showList(&single, single.size()));
+        QVERIFY(showList(&batch, batch.size()));
+
+        QCOMPARE(batch.size(), single.size());
+        QCOMPARE(batch.itemCount(), 4);
+        QCOMPARE(captionAt(&batch, 0), "1C " + name);
+        QVERIFY(captionAt(&batch, 2).endsWith(QLatin1String("...")));
+        QCOMPARE(batch.itemInfo(1), profile("Second", "1", QString(), "h1", "u1", "merged"));
+        for (int i = 0; i <= batch.itemCount(); ++i) {
+            NiceListItem *row = rowAtIndex(&batch, i);
+            QVERIFY(row && rowAtIndex(&single, i));
+            QCOMPARE(row->pos(), QPoint(0, i * L));
+            QCOMPARE(textLabel(row)->text(), captionAt(&single, i));
+            QCOMPARE(row->toolTip(), rowAtIndex(&single, i)->toolTip());
+            if (i < batch.itemCount())
+                QCOMPARE(batch.itemInfo(i), single.itemInfo(i));
+        }
+    }
+
+    // The list holds at most maxProfiles rows: a batch takes them in order and
+    // counts the rest; a full list still merges, and refuses a new row with a
+    // debug line.
+    void fullList()
+    {
+        QList<QStringList> records;
+        for (int i = 0; i < maxProfiles + 3; ++i)
+            records << profile(QString::number(i), "1", QString(), "h", QString::number(i));
+        NiceList list;
+        QCOMPARE(list.addItems(records), 3);
+        QCOMPARE(list.itemCount(), maxProfiles);
+        QCOMPARE(list.itemInfo(maxProfiles - 1), records.at(maxProfiles - 1));
+        QCOMPARE(list.sizeHint(), QSize(240, (maxProfiles + 1) * L));
+        QCOMPARE(list.size(), list.sizeHint());
+
+        const QStringList newOne = profile("new", "1", QString(), "h", "new");
+        const QByteArray refused = QByteArray("profile refused: the list holds at most ") +
+                                   QByteArray::number(maxProfiles) + " profiles";
+        QTest::ignoreMessage(QtDebugMsg, refused.constData());
+        QCOMPARE(list.addItem(newOne), -1);
+        const QStringList merged = profile("", "0", "1", "h", "7", "changed");
+        QCOMPARE(list.addItem(merged), 7);
+        QCOMPARE(list.itemInfo(7), profile("7", "0", "1", "h", "7", "changed"));
+        QCOMPARE(list.addItems({newOne, profile("again", "1", QString(), "h", "8")}), 1);
+        QCOMPARE(list.itemInfo(8).at(0), QString("again"));
+        QCOMPARE(list.itemCount(), maxProfiles);
+
+        // A removed row makes room for one more.
+        list.removeItem(0);
+        QCOMPARE(list.addItem(newOne), maxProfiles - 1);
+    }
+
+    // Merges go to the first row of a login and address in display order,
+    // also after edits that make twins, removals and moves changed the rows.
+    void mergeFindsTheFirstTwin()
+    {
+        NiceList *list = makeList({"a", "b", "c"});
+        QCOMPARE(list->addItem(profile("twin", "0", "0", "host0", "user0"), 2), 2);
+        QCOMPARE(list->addItem(profile("", "0", "0", "host0", "user0", "first")), 0);
+        QCOMPARE(list->itemInfo(0), profile("a", "0", "0", "host0", "user0", "first"));
+        list->removeItem(0);
+        QCOMPARE(list->addItem(profile("", "0", "0", "host0", "user0", "second")), 1);
+        QCOMPARE(list->itemInfo(1), profile("twin", "0", "0", "host0", "user0", "second"));
+        QCOMPARE(list->addItem(profile("moved", "0", "0", "host9", "user9"), 1), 1);
+        QCOMPARE(list->addItem(profile("", "0", "0", "host0", "user0")), 2);
+        QCOMPARE(names(list), (QStringList{"b", "moved", ""}));
+        QCOMPARE(list->addItem(profile("", "0", "0", "host9", "user9", "p")), 1);
     }
 
     void captions_data()

@@ -148,9 +148,13 @@ private slots:
         }
         QCOMPARE(spies.action.count(), 0);
         verifyIdle(order);
-        // The rows keep their records.
-        for (int i = 0; i < 5; ++i)
+        // The rows keep their records, and a record merges into its row at
+        // the row's new place.
+        for (int i = 0; i < 5; ++i) {
             QCOMPARE(mList->itemInfo(i).at(4), "user" + mList->itemInfo(i).at(0).mid(1));
+            QCOMPARE(mList->addItem(mList->itemInfo(i)), i);
+        }
+        QCOMPARE(mList->itemCount(), 5);
     }
 
     void whileDragging()

@@ -297,6 +297,72 @@ private slots:
         QVERIFY(backups(QDir(mDir.path())).isEmpty());
     }
 
+    // Of a stored list over the bound a load takes the head, and no store
+    // writes over it; a list at the bound is the program's own and is written.
+    void listOverTheBound_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("at the bound") << maxProfiles << true;
+        QTest::newRow("one over") << maxProfiles + 1 << false;
+        QTest::newRow("far over") << 5 * maxProfiles << false;
+    }
+
+    void listOverTheBound()
+    {
+        QFETCH(int, count);
+        QFETCH(bool, written);
+        QList<ConnInfo> profiles;
+        for (int i = 0; i < count; ++i)
+            profiles << profile(QString(), QString::number(i), QStringLiteral("h"));
+        const QByteArray value = encodeConns(profiles, {count - 1, 2});
+        writeUnreadable(value);
+        if (!written)
+            QTest::ignoreMessage(QtDebugMsg,
+                                 qPrintable(QStringLiteral("conns holds %1 profiles: the first %2 "
+                                                           "are loaded, and the stored list is "
+                                                           "kept as it is")
+                                                .arg(count)
+                                                .arg(maxProfiles)));
+        const StoredProfiles store = loadFile();
+        QVERIFY(sameProfiles(store.profiles, profiles.mid(0, maxProfiles)));
+        QCOMPARE(store.selected, QVector<int>({count - 1, 2}));
+        QVERIFY(!store.seeded);
+
+        {
+            QSettings settings(mIni, QSettings::IniFormat);
+            if (!written)
+                QTest::ignoreMessage(
+                    QtDebugMsg,
+                    qPrintable(QStringLiteral("conns not written: the stored list holds %1 "
+                                              "profiles, more than the %2 loaded")
+                                   .arg(count)
+                                   .arg(maxProfiles)));
+            QCOMPARE(storeProfiles(settings, store.profiles.mid(1), {0, 1}), written);
+        }
+        const QByteArray now = QSettings(mIni, QSettings::IniFormat).value("conns").toByteArray();
+        QCOMPARE(now == value, !written);
+        QList<ConnInfo> read;
+        QVector<int> selected;
+        int stored = 0;
+        QCOMPARE(decodeConns(now, read, selected, &stored), ConnsValue::Readable);
+        QCOMPARE(stored, written ? maxProfiles - 1 : count);
+    }
+
+    // An unreadable value is no list of the user's that could be cut: a store
+    // writes over it (a load kept a copy).
+    void storeReplacesAnUnreadableValue()
+    {
+        writeUnreadable(envelope(writeProfileStream(threeProfiles()), 42));
+        QSettings settings(mIni, QSettings::IniFormat);
+        QVERIFY(storeProfiles(settings, threeProfiles(), {0, 1}));
+        QList<ConnInfo> read;
+        QVector<int> selected;
+        QCOMPARE(decodeConns(settings.value("conns").toByteArray(), read, selected),
+                 ConnsValue::Readable);
+        QVERIFY(sameProfiles(read, threeProfiles()));
+    }
+
     // The unreadable value is copied once, privately, and nothing is seeded.
     void unreadableValueIsKept()
     {

@@ -5,6 +5,7 @@
 
 #include <QRandomGenerator>
 #include <QtTest>
+#include <limits>
 
 namespace {
 
@@ -183,6 +184,43 @@ private slots:
         QVERIFY(readConnsPlainText(data, profiles, selected));
         QVERIFY(sameProfiles(profiles, exampleProfiles()));
         QVERIFY(selected.isEmpty());
+    }
+
+    // A reader that keeps only the head of a long list: the same head as a
+    // full read, the whole list's count, the selections behind the skipped
+    // records; damage in a skipped record still makes the text unreadable.
+    void keepsTheHead_data()
+    {
+        QTest::addColumn<int>("keep");
+        QTest::newRow("none") << 0;
+        QTest::newRow("one") << 1;
+        QTest::newRow("all but one") << 3;
+        QTest::newRow("exactly all") << 4;
+        QTest::newRow("more than all") << 5;
+        QTest::newRow("no bound") << std::numeric_limits<int>::max();
+    }
+
+    void keepsTheHead()
+    {
+        QFETCH(int, keep);
+        const QList<ConnInfo> source{exampleProfiles().at(0), ConnInfo{QString(), "0", "1"},
+                                     ConnInfo(), ConnInfo{"last", "", QString(), "h", "u", "p"}};
+        const QByteArray conns = writeConnsPlainText(source, {3, -1, 9});
+        QList<ConnInfo> profiles = junk();
+        QVector<int> selected;
+        int count = -1;
+        QVERIFY(readConnsPlainText(conns, profiles, selected, keep, &count));
+        QCOMPARE(count, source.size());
+        QVERIFY(sameProfiles(profiles, source.mid(0, qMin(keep, source.size()))));
+        QCOMPARE(selected, QVector<int>({3, -1, 9}));
+
+        // A string in the last record that runs past the data.
+        QByteArray damaged = writeProfileStream(source);
+        damaged.chop(2);
+        count = -1;
+        QVERIFY(!readConnsPlainText(damaged, profiles, selected, keep, &count));
+        QVERIFY(profiles.isEmpty() && selected.isEmpty());
+        QCOMPARE(count, 0);
     }
 
     // Random damage anywhere: either a readable text that writes back to

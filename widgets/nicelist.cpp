@@ -5,6 +5,7 @@
 #include "globals.h"
 #include "nicelistitem.h"
 #include "nicelistpopup.h"
+#include "profilestore.h"
 #include "profilestream.h"
 
 #include <QCursor>
@@ -14,9 +15,29 @@
 
 namespace {
 constexpr int L = UiMetrics::listRowHeight;
-constexpr int rowWidth = 240;
 // Fields of a profile record: name, kind, tariff, address, login, password.
 constexpr int recordSize = 6;
+constexpr int addressField = 3;
+constexpr int loginField = 4;
+
+// A short record (an imported file can hold one) is no profile: every field
+// the list compares and every caption would read past its end.
+bool isProfileRecord(const QStringList &info)
+{
+    if (info.isEmpty())
+        return false;
+    if (info.size() < recordSize) {
+        qDebug() << "invalid conn info" << info.size();
+        return false;
+    }
+    return true;
+}
+
+void reportFull()
+{
+    qDebug("profile refused: the list holds at most %d profiles", maxProfiles);
+}
+
 } // namespace
 
 NiceList::NiceList(QWidget *parent) : QWidget(parent)
@@ -24,7 +45,7 @@ NiceList::NiceList(QWidget *parent) : QWidget(parent)
     mDragPopup = new NiceListPopup(this);
     mDragTimer = new QTimer(this);
     connect(mDragTimer, SIGNAL(timeout()), this, SLOT(onTimer()));
-    mDragTimer->setInterval(100);
+    mDragTimer->setInterval(dragTrackingInterval);
     mDragPopup->hide();
 
     // Created before the icons, so that the icons lie above it; every profile
@@ -59,76 +80,169 @@ NiceList::~NiceList()
     mItems.clear();
 }
 
-NiceListItem *NiceList::newRow(const QStringList &info)
+NiceListItem *NiceList::newRow(const QStringList &info, int captionWidth)
 {
-    auto *row = new NiceListItem(info, this);
+    auto *row = new NiceListItem(info, this, captionWidth);
     connect(row, SIGNAL(onHoverChanged(bool)), this, SLOT(onHoverChanged(bool)));
     return row;
+}
+
+NiceList::Identity NiceList::identity(const QStringList &info)
+{
+    return Identity(info.at(loginField), info.at(addressField));
 }
 
 int NiceList::addItem(const QStringList &info, int index)
 {
     qDebug() << "NiceList::addItem";
-    if (info.isEmpty())
+    if (!isProfileRecord(info))
         return -1;
-    // A short record (an imported file can hold one) is no profile: every
-    // field below and every caption would read past its end.
-    if (info.size() < recordSize) {
-        qDebug() << "invalid conn info" << info.size();
-        return -1;
-    }
-    QStringList copy = info;
     if (index >= 0) {
+        // info may be a pending record's, which the rows replace.
+        const QStringList copy = info;
+        makePendingRows();
         mItems.at(index)->setInfo(copy);
+        indexIdentities();
         return index;
     }
-    for (int i = 0; i < itemCount(); ++i) {
-        const QStringList &stored = mItems.at(i)->info();
-        if (stored.at(4) == copy.at(4) && stored.at(3) == copy.at(3)) {
-            if (copy.at(0).isEmpty())
-                copy[0] = stored.at(0);
+    const int first = rowCount();
+    const int before = itemCount();
+    const int i = mergeOrAppend(info);
+    if (i == -1)
+        reportFull();
+    else if (itemCount() != before)
+        placeNewRows(first);
+    return i;
+}
+
+int NiceList::addItems(const QList<QStringList> &infos)
+{
+    qDebug() << "NiceList::addItems" << infos.size();
+    // Nothing to add leaves even the list's size alone, as no addition does.
+    if (infos.isEmpty())
+        return 0;
+    const int first = rowCount();
+    int refused = 0;
+    for (int n = 0; n < infos.size(); ++n) {
+        const QStringList &info = infos.at(n);
+        if (isProfileRecord(info) && mergeOrAppend(info) == -1)
+            ++refused;
+        // Captions are shortened to the list's width as it stands: the first
+        // record meets it as the form made it, every later one at the width
+        // a resize to the size hint gives.
+        if (n == 0)
+            resize(sizeHint());
+    }
+    placeNewRows(first);
+    resize(sizeHint());
+    return refused;
+}
+
+// The first profile with the same login and address takes the record
+// (keeping its name when the record's is empty); otherwise the record becomes
+// the last profile: a row before the new-profile row, not yet laid out, or,
+// while the list is not on screen, a record whose row comes when the list is
+// next shown. Returns the profile's index, or -1 when a new one was needed
+// and the list is full.
+int NiceList::mergeOrAppend(const QStringList &info)
+{
+    const auto found = mFirstRowOf.constFind(identity(info));
+    if (found != mFirstRowOf.constEnd()) {
+        const int i = found.value();
+        QStringList copy = info;
+        if (copy.at(0).isEmpty())
+            copy[0] = itemInfo(i).at(0);
+        if (i < rowCount())
             mItems.at(i)->setInfo(copy);
-            return i;
-        }
+        else
+            mPending[i - rowCount()] = {copy, width()};
+        return i;
     }
     const int i = itemCount();
-    NiceListItem *row = newRow(copy);
-    mItems.insert(i, row);
+    if (i >= maxProfiles)
+        return -1;
+    if (isVisible()) {
+        makePendingRows();
+        mItems.insert(i, newRow(info));
+    } else {
+        mPending.append({info, width()});
+    }
+    mFirstRowOf.insert(identity(info), i);
+    return i;
+}
+
+// A row costs its widgets, two style sheets and a measured caption: the
+// records of a list that is not on screen wait until it is shown, so that a
+// start with a long list makes no row before its window shows.
+void NiceList::makePendingRows()
+{
+    if (mPending.isEmpty())
+        return;
+    const int first = rowCount();
+    for (const PendingRecord &record : qAsConst(mPending))
+        mItems.insert(mItems.size() - 1, newRow(record.info, record.captionWidth));
+    mPending.clear();
+    placeNewRows(first);
+}
+
+void NiceList::showEvent(QShowEvent *event)
+{
+    makePendingRows();
+    QWidget::showEvent(event);
+}
+
+void NiceList::placeNewRows(int first)
+{
     relayout();
     // A row made while the list is not on screen shows with the list, as
     // every child does; an explicit show would polish and lay it out at once,
     // for each of the stored profiles at start, before anyone opens the list.
-    if (isVisible())
-        row->show();
+    if (isVisible()) {
+        for (int i = first; i < rowCount(); ++i)
+            mItems.at(i)->show();
+    }
     updateGeometry();
-    return i;
+}
+
+void NiceList::indexIdentities()
+{
+    mFirstRowOf.clear();
+    for (int i = itemCount() - 1; i >= 0; --i)
+        mFirstRowOf.insert(identity(itemInfo(i)), i);
 }
 
 void NiceList::removeItem(int i)
 {
+    makePendingRows();
     NiceListItem *row = mItems.at(i);
     mItems.remove(i);
     if (row == mHoveredItem)
         mHoveredItem = nullptr;
     delete row;
+    indexIdentities();
     relayout();
 }
 
 int NiceList::itemCount() const
+{
+    return rowCount() + mPending.size();
+}
+
+int NiceList::rowCount() const
 {
     return mItems.size() - 1;
 }
 
 const QStringList &NiceList::itemInfo(int i) const
 {
-    return mItems.at(i)->info();
+    return i < rowCount() ? mItems.at(i)->info() : mPending.at(i - rowCount()).info;
 }
 
 QByteArray NiceList::exportData() const
 {
     QList<ConnInfo> profiles;
     for (int i = 0; i < itemCount(); ++i)
-        profiles.append(mItems.at(i)->info());
+        profiles.append(itemInfo(i));
     return writeProfileStream(profiles);
 }
 
@@ -171,7 +285,7 @@ void NiceList::relayout()
 
 QSize NiceList::sizeHint() const
 {
-    return QSize(rowWidth, mItems.size() * L);
+    return QSize(rowWidth, (itemCount() + 1) * L);
 }
 
 void NiceList::onHoverChanged(bool hovered)
@@ -298,7 +412,7 @@ void NiceList::onTimer()
         mHoverIndex = -1;
     } else {
         const int r = (p.y() + L / 2) / L;
-        mHoverIndex = r < itemCount() ? r : -1;
+        mHoverIndex = r < rowCount() ? r : -1;
     }
     qDebug() << "HOVER =" << mHoverIndex;
     relayout();
@@ -323,6 +437,7 @@ void NiceList::onPopupKeyReleased()
     if (mHoverIndex >= 0 && mHoverIndex != mDragIndex) {
         // The rows between the two places shift by one towards the old place.
         mItems.move(mDragIndex, mHoverIndex);
+        indexIdentities();
         emit onRearranged(mDragIndex, mHoverIndex);
     }
     finishDrag();

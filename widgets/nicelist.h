@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QPair>
 #include <QStringList>
 #include <QVector>
 #include <QWidget>
@@ -12,18 +14,32 @@ class QTimer;
 // The profile list and the program's in-memory store of profiles: one row per
 // profile, then always the row "Создать новый профиль". The row under the
 // mouse shows an edit and a delete icon; presses become signals by row and by
-// their distance from the right edge. Shift and a press move a row.
+// their distance from the right edge. Shift and a press move a row. The list
+// holds at most maxProfiles profiles; those added while it is not on screen
+// become rows (and get their captions, at the list's width then) when it is
+// next shown or a row is needed.
 class NiceList : public QWidget
 {
     Q_OBJECT
 public:
+    // The width of the list and of each of its rows.
+    static constexpr int rowWidth = 240;
+    // How often a drag looks where the cursor is, in milliseconds.
+    static constexpr int dragTrackingInterval = 100;
+
     explicit NiceList(QWidget *parent = nullptr);
     ~NiceList() override;
 
     // Merges by login and address (index < 0), or replaces row index. Returns
     // the row that now holds info, or -1 when info is empty or shorter than a
-    // profile record.
+    // profile record, or when it needs a new row and the list already holds
+    // maxProfiles (a debug line says so).
     int addItem(const QStringList &info, int index = -1);
+    // Adds each record as addItem(record, -1) followed by a resize to the
+    // size hint would, in order, with the rows laid out once at the end.
+    // Returns how many records were refused because the list was full; the
+    // caller tells what became of them.
+    int addItems(const QList<QStringList> &infos);
     void removeItem(int i);
     int itemCount() const;
     const QStringList &itemInfo(int i) const;
@@ -56,6 +72,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     ClickableLabel *newActionIcon(const QString &image, const char *slot);
@@ -63,9 +80,29 @@ private:
     void clearHover();
     void startDrag(int i, NiceListItem *row);
     void finishDrag();
-    NiceListItem *newRow(const QStringList &info);
+    NiceListItem *newRow(const QStringList &info, int captionWidth = -1);
+    int mergeOrAppend(const QStringList &info);
+    void makePendingRows();
+    // Profiles that are rows already; the pending ones follow them.
+    int rowCount() const;
+    void placeNewRows(int first);
+    void indexIdentities();
+
+    using Identity = QPair<QString, QString>; // login, address
+    static Identity identity(const QStringList &info);
 
     QVector<NiceListItem *> mItems;
+    // Profiles added while the list was not on screen, after the rows, each
+    // with the list's width when it came, which its caption is shortened to.
+    struct PendingRecord
+    {
+        QStringList info;
+        int captionWidth;
+    };
+    QVector<PendingRecord> mPending;
+    // The first profile row of each login and address, kept in step with
+    // every change of a row's place or identity.
+    QHash<Identity, int> mFirstRowOf;
     ClickableLabel *mDeleteIcon = nullptr;
     ClickableLabel *mEditIcon = nullptr;
     int mDragIndex = -1;

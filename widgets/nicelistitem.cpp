@@ -2,6 +2,7 @@
 
 #include "bundleimages.h"
 #include "globals.h"
+#include "nicelist.h"
 
 #include <QDebug>
 #include <QFontMetrics>
@@ -11,7 +12,6 @@
 
 namespace {
 constexpr int L = UiMetrics::listRowHeight;
-constexpr int rowWidth = 240;
 
 // Drops characters from the end until the caption plus margin fits into
 // width; an empty caption ends the loop even when it still does not fit.
@@ -32,7 +32,7 @@ bool shorten(QString &caption, const QFontMetrics &metrics, int margin, int widt
 
 } // namespace
 
-NiceListItem::NiceListItem(const QStringList &info, QWidget *parent)
+NiceListItem::NiceListItem(const QStringList &info, QWidget *parent, int captionWidth)
     : QWidget(parent), mIconLabel(new QLabel(this)), mTextLabel(new QLabel(this))
 {
     mIconLabel->setFixedSize(L, L);
@@ -49,13 +49,18 @@ NiceListItem::NiceListItem(const QStringList &info, QWidget *parent)
     // again, twice the work for every row of a long list.
     mIconLabel->setStyleSheet("background-color:transparent;");
     mTextLabel->setStyleSheet("background-color:transparent;");
-    setInfo(info);
+    setInfo(info, captionWidth);
 }
 
 void NiceListItem::setInfo(const QStringList &info)
 {
+    setInfo(info, listWidth());
+}
+
+void NiceListItem::setInfo(const QStringList &info, int captionWidth)
+{
     mInfo = info;
-    updateText(false);
+    updateCaption(false, captionWidth < 0 ? listWidth() : captionWidth);
     QString icon;
     if (info.size() == 1)
         icon = ":/img/icon.add.png";
@@ -66,7 +71,17 @@ void NiceListItem::setInfo(const QStringList &info)
     setPixmapWhenShown(mIconLabel, icon);
 }
 
+int NiceListItem::listWidth() const
+{
+    return parentWidget() ? parentWidget()->width() : width();
+}
+
 void NiceListItem::updateText(bool hovered)
+{
+    updateCaption(hovered, listWidth());
+}
+
+void NiceListItem::updateCaption(bool hovered, int width)
 {
     QString caption;
     if (mInfo.size() == 1) {
@@ -82,7 +97,6 @@ void NiceListItem::updateText(bool hovered)
     setToolTip(caption);
 
     const QFontMetrics metrics(font());
-    const int width = parentWidget() ? parentWidget()->width() : this->width();
     if (hovered) {
         if (shorten(caption, metrics, 3 * L + 10, width))
             caption = caption.trimmed() + "...";
@@ -95,7 +109,7 @@ void NiceListItem::updateText(bool hovered)
 
 QSize NiceListItem::sizeHint() const
 {
-    return QSize(rowWidth, L);
+    return QSize(NiceList::rowWidth, L);
 }
 
 void NiceListItem::enterEvent(QEvent *)

@@ -14,7 +14,7 @@ NiceListPopup::NiceListPopup(NiceList *parent) : QWidget(parent, Qt::Popup)
 
 QSize NiceListPopup::sizeHint() const
 {
-    return QSize(240, UiMetrics::listRowHeight);
+    return QSize(NiceList::rowWidth, UiMetrics::listRowHeight);
 }
 
 void NiceListPopup::paintEvent(QPaintEvent *)

@@ -1,6 +1,7 @@
 // Profile streams (export files) and the plain text of the stored profile
 // list: any bytes read to a clear result, and what is read writes back to
-// the very bytes it was read from, as Qt's own stream reader reads them too.
+// the very bytes it was read from, as Qt's own stream reader reads them too;
+// a read that keeps only the head of the list agrees with the full read.
 #include "fuzzcheck.h"
 #include "profilestream.h"
 #include "sameprofiles.h"
@@ -38,6 +39,10 @@ void checkConnsReader(const QByteArray &bytes)
     QVector<int> selected{7};
     if (!readConnsPlainText(bytes, profiles, selected)) {
         FUZZ_CHECK(profiles.isEmpty() && selected.isEmpty());
+        // Records that are only skipped are checked as strictly.
+        int count = -1;
+        FUZZ_CHECK(!readConnsPlainText(bytes, profiles, selected, 1, &count));
+        FUZZ_CHECK(profiles.isEmpty() && selected.isEmpty() && count == 0);
         return;
     }
     if (bytes.isEmpty()) {
@@ -50,6 +55,17 @@ void checkConnsReader(const QByteArray &bytes)
     // one that reads writes back to its bytes.
     if (!selected.isEmpty())
         FUZZ_CHECK(bytes.startsWith(writeConnsPlainText(profiles, selected)));
+
+    // Keeping only the head reads the same text: the same verdict, the head
+    // of the same profiles, the whole count and the same selections.
+    const int keep = int(uchar(bytes.at(0)) % 4);
+    QList<ConnInfo> head;
+    QVector<int> headSelected;
+    int count = -1;
+    FUZZ_CHECK(readConnsPlainText(bytes, head, headSelected, keep, &count));
+    FUZZ_CHECK(count == profiles.size());
+    FUZZ_CHECK(sameProfiles(head, profiles.mid(0, keep)));
+    FUZZ_CHECK(headSelected == selected);
 }
 
 } // namespace
