@@ -11,6 +11,7 @@
 #include "urlopener.h"
 
 #include <QBuffer>
+#include <QImageReader>
 #include <QDesktopServices>
 #include <QGraphicsDropShadowEffect>
 #include <QLayout>
@@ -32,7 +33,33 @@
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <thread>
+#include <dlfcn.h>
+#include <png.h>
 #include <unistd.h>
+
+// Every picture that Qt's PNG reader decodes (an icon's inner one too) ends
+// in libpng's png_read_image: this executable defines it and png_read_info
+// itself, notes the picture's size and calls the library.
+namespace {
+QSize sReadingSize;
+QStringList sDecodedSizes;
+} // namespace
+
+extern "C" void png_read_info(png_structrp png, png_inforp info)
+{
+    using Real = void (*)(png_structrp, png_inforp);
+    static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "png_read_info"));
+    real(png, info);
+    sReadingSize = QSize(int(png_get_image_width(png, info)), int(png_get_image_height(png, info)));
+}
+
+extern "C" void png_read_image(png_structrp png, png_bytepp rows)
+{
+    using Real = void (*)(png_structrp, png_bytepp);
+    static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "png_read_image"));
+    sDecodedSizes << QStringLiteral("%1x%2").arg(sReadingSize.width()).arg(sReadingSize.height());
+    real(png, rows);
+}
 
 namespace {
 
@@ -259,6 +286,47 @@ QString pngDataUrl(const QImage &image)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
+}
+
+QByteArray pngBytes(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QString dataUrl(const QString &mediaType, const QByteArray &bytes)
+{
+    return "data:" + mediaType + ";base64," + QString::fromLatin1(bytes.toBase64());
+}
+
+// An icon file whose one entry says 16x16 and holds png, of any size.
+QByteArray iconAround(const QByteArray &png)
+{
+    QByteArray icon("\0\0\1\0\1\0", 6);
+    const auto put = [&icon](quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            icon += char((value >> (8 * i)) & 0xff);
+    };
+    put(16, 1);
+    put(16, 1);
+    put(0, 2);
+    put(1, 2);
+    put(32, 2);
+    put(quint32(png.size()), 4);
+    put(22, 4);
+    return icon + png;
+}
+
+// A solid picture of one colour, told apart from the others by its first pixel.
+QImage solidPicture(int side, int n, QImage::Format format = QImage::Format_RGB32)
+{
+    QImage image(side, side, format);
+    image.fill(Qt::red);
+    image.setPixelColor(0, 0, QColor(n, n, n));
+    return image;
 }
 
 // A red picture; noise in the green and blue parts keeps it from compressing.
@@ -930,6 +998,20 @@ private slots:
             << pngDataUrl(redPicture(2100, 2100, false)) << false;
         QTest::newRow("data of another kind")
             << "data:text/plain;base64," + pngDataUrl(redPicture(20, 20, false)).mid(22) << false;
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        redPicture(20, 20, false).save(&buffer, "JPEG");
+        QTest::newRow("JPEG picture") << dataUrl("image/jpeg", jpeg) << true;
+        QTest::newRow("JPEG picture named a PNG one") << dataUrl("image/png", jpeg) << false;
+        // One red pixel, shown 20 x 20.
+        const QByteArray gif = QByteArray::fromBase64(
+            "R0lGODlhAQABAIAAAP8AAAAAACH5BAAAAAAALAAAAAABAAEAAAICRAEAOw==");
+        QTest::newRow("GIF picture") << dataUrl("image/gif", gif) + "\" width=\"20\" height=\"20" << true;
+        QTest::newRow("GIF picture named a PNG one")
+            << dataUrl("image/png", gif) + "\" width=\"20\" height=\"20" << false;
+        QTest::newRow("PNG picture named a GIF one")
+            << pngDataUrl(redPicture(20, 20, false)).replace("image/png", "image/gif") << false;
     }
 
     void pictures()
@@ -952,6 +1034,83 @@ private slots:
             QVERIFY2(red >= 400, qPrintable(QString::number(red)));
         else
             QCOMPARE(red, 0);
+    }
+
+    // What reaches the decoder: only a picture of the type its address names,
+    // each payload once, and a message's pictures within their bounds as a
+    // whole, counted on the memory the decoder takes.
+    void pictureDecodes_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QStringList>("decoded");
+        const QByteArray icon = iconAround(pngBytes(solidPicture(3000, 0)));
+        QTest::newRow("icon around a large picture, named a picture")
+            << "<img src=\"" + dataUrl("image/png", icon) + "\">" << QStringList();
+        QTest::newRow("icon around a large picture, named an icon")
+            << "<img src=\"" + dataUrl("image/x-icon", icon) + "\">" << QStringList();
+        QTest::newRow("icon around a large picture, of a picture's parameters")
+            << "<img src=\"" + dataUrl("image/vnd.microsoft.icon;charset=x", icon) + "\">"
+            << QStringList();
+
+        const QByteArray small = pngBytes(solidPicture(20, 0));
+        QString sixAddresses;
+        for (int i = 0; i < 6; ++i)
+            sixAddresses += QStringLiteral("<img src=\"%1#%2\">").arg(dataUrl("image/png", small)).arg(i);
+        QTest::newRow("one picture at six addresses") << sixAddresses << QStringList{"20x20"};
+        QTest::newRow("one picture in two encodings")
+            << "<img src=\"" + dataUrl("image/png", small) + "\"><img src=\"data:image/png," +
+                   QString::fromLatin1(small.toPercentEncoding()) + "\">"
+            << QStringList{"20x20"};
+        QTest::newRow("a picture named a JPEG one")
+            << "<img src=\"" + dataUrl("image/jpeg", small) + "\">" << QStringList();
+
+        QString nine;
+        for (int n = 0; n < 9; ++n)
+            nine += "<img src=\"" + dataUrl("image/png", pngBytes(solidPicture(20, n))) + "\">";
+        QStringList eight;
+        for (int n = 0; n < maxMessageImageDecodes; ++n)
+            eight << QStringLiteral("20x20");
+        QTest::newRow("nine pictures") << nine << eight;
+
+        QString threeLarge;
+        for (int n = 0; n < 3; ++n)
+            threeLarge += "<img width=\"20\" height=\"20\" src=\"" +
+                          dataUrl("image/png", pngBytes(solidPicture(2048, n))) + "\">";
+        QTest::newRow("three of the largest pictures")
+            << threeLarge << QStringList{"2048x2048", "2048x2048"};
+
+        // 1449 x 1449 at 8 bytes a pixel is over half the memory bound, at 4 under.
+        QString wide;
+        QString narrow;
+        for (int n = 0; n < 2; ++n) {
+            wide += "<img width=\"20\" height=\"20\" src=\"" +
+                    dataUrl("image/png", pngBytes(solidPicture(1449, n, QImage::Format_RGBA64))) +
+                    "\">";
+            narrow += "<img width=\"20\" height=\"20\" src=\"" +
+                      dataUrl("image/png", pngBytes(solidPicture(1449, n))) + "\">";
+        }
+        QTest::newRow("two pictures of 16-bit channels") << wide << QStringList{"1449x1449"};
+        QTest::newRow("two pictures of 8-bit channels")
+            << narrow << QStringList{"1449x1449", "1449x1449"};
+    }
+
+    void pictureDecodes()
+    {
+        QFETCH(QString, html);
+        QFETCH(QStringList, decoded);
+        if (QTest::currentDataTag() == QLatin1String("two pictures of 16-bit channels")) {
+            // The row means what it says: Qt writes and reads these at 16 bits.
+            QByteArray bytes = pngBytes(solidPicture(1449, 0, QImage::Format_RGBA64));
+            QBuffer buffer(&bytes);
+            QImageReader reader(&buffer, "png");
+            QCOMPARE(reader.imageFormat(), QImage::Format_RGBA64);
+            QVERIFY(2 * 1449 * 1449 * 8 > maxMessageImagesMemory);
+            QVERIFY(2 * 1449 * 1449 * 4 <= maxMessageImagesMemory);
+        }
+        sDecodedSizes.clear();
+        QVERIFY(showAndInspect(html + "<p>Текст</p>",
+                               [](AnonForm *form) { browser(form)->viewport()->grab(); }));
+        QCOMPARE(sDecodedSizes, decoded);
     }
 
     // The picture of the built-in update message is a data: picture: shown.
