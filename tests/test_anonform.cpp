@@ -11,6 +11,7 @@
 #include "urlopener.h"
 
 #include <QBuffer>
+#include <QImageReader>
 #include <QDesktopServices>
 #include <QGraphicsDropShadowEffect>
 #include <QLayout>
@@ -24,6 +25,7 @@
 #include <QTextTable>
 #include <QTimer>
 #include <QtTest>
+#include <memory>
 #include <atomic>
 #include <chrono>
 #include <fcntl.h>
@@ -31,7 +33,33 @@
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <thread>
+#include <dlfcn.h>
+#include <png.h>
 #include <unistd.h>
+
+// Every picture that Qt's PNG reader decodes (an icon's inner one too) ends
+// in libpng's png_read_image: this executable defines it and png_read_info
+// itself, notes the picture's size and calls the library.
+namespace {
+QSize sReadingSize;
+QStringList sDecodedSizes;
+} // namespace
+
+extern "C" void png_read_info(png_structrp png, png_inforp info)
+{
+    using Real = void (*)(png_structrp, png_inforp);
+    static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "png_read_info"));
+    real(png, info);
+    sReadingSize = QSize(int(png_get_image_width(png, info)), int(png_get_image_height(png, info)));
+}
+
+extern "C" void png_read_image(png_structrp png, png_bytepp rows)
+{
+    using Real = void (*)(png_structrp, png_bytepp);
+    static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "png_read_image"));
+    sDecodedSizes << QStringLiteral("%1x%2").arg(sReadingSize.width()).arg(sReadingSize.height());
+    real(png, rows);
+}
 
 namespace {
 
@@ -258,6 +286,47 @@ QString pngDataUrl(const QImage &image)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
+}
+
+QByteArray pngBytes(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QString dataUrl(const QString &mediaType, const QByteArray &bytes)
+{
+    return "data:" + mediaType + ";base64," + QString::fromLatin1(bytes.toBase64());
+}
+
+// An icon file whose one entry says 16x16 and holds png, of any size.
+QByteArray iconAround(const QByteArray &png)
+{
+    QByteArray icon("\0\0\1\0\1\0", 6);
+    const auto put = [&icon](quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            icon += char((value >> (8 * i)) & 0xff);
+    };
+    put(16, 1);
+    put(16, 1);
+    put(0, 2);
+    put(1, 2);
+    put(32, 2);
+    put(quint32(png.size()), 4);
+    put(22, 4);
+    return icon + png;
+}
+
+// A solid picture of one colour, told apart from the others by its first pixel.
+QImage solidPicture(int side, int n, QImage::Format format = QImage::Format_RGB32)
+{
+    QImage image(side, side, format);
+    image.fill(Qt::red);
+    image.setPixelColor(0, 0, QColor(n, n, n));
+    return image;
 }
 
 // A red picture; noise in the green and blue parts keeps it from compressing.
@@ -555,28 +624,56 @@ private slots:
                                      << "tables nested too deep";
         QTest::newRow("twenty tables") << nestedTables(20) << 0 << "Глубоко"
                                        << "tables nested too deep";
+        // Qt closes the cell and opens the table inside it: 26 tables deep.
+        QTest::newRow("tables reopened in their cells")
+            << repeated("<table><td></table><td>", 25) + "Глубоко" << 0 << "Глубоко"
+            << "tables nested too deep";
         QTest::newRow("5000 tables") << nestedTables(5000) << 0 << "Глубоко"
-                                     << "tables nested too deep";
+                                     << "too many tags";
         QTest::newRow("5000 tables never closed")
             << repeated("<table><tr><td>", 5000) + "Глубоко" << 0 << "Глубоко"
-            << "tables nested too deep";
+            << "too many tags";
         QTest::newRow("cells without tables")
             << repeated("<td></tr>", 5000) + "Глубоко" << 0 << "Глубоко"
-            << "tables nested too deep";
+            << "too many tags";
         QTest::newRow("5000 blocks") << repeated("<div>", 5000) + "Глубоко" << 0 << "Глубоко"
-                                     << "elements nested too deep";
+                                     << "too many tags";
         QTest::newRow("5000 lists") << repeated("<ul><li>", 5000) + "Глубоко" << 0 << "Глубоко"
-                                    << "elements nested too deep";
+                                    << "too many tags";
         QTest::newRow("20000 elements")
             << repeated("<b>a</b> ", 20000) << 0
-            << repeated("a ", 20000).left(maxMessagePlainTextLength) << "too many elements";
+            << repeated("a ", 20000).left(maxMessagePlainTextLength) << "too many tags";
         QTest::newRow("long word")
             << "<p>" + QString(200000, QLatin1Char('z')) + "</p>" << 0
-            << QString(maxMessagePlainTextLength, QLatin1Char('z')) << "word too long";
+            << QString(maxMessagePlainTextLength, QLatin1Char('z')) << "text too long";
         QTest::newRow("long text")
             << repeated("<p>Строка объявления.</p>", 20000) << 0
             << repeated("Строка объявления.\n", 20000).left(maxMessagePlainTextLength)
-            << "too long";
+            << "too many tags";
+        // Every word broken into lines of one character.
+        const QString longWord(4096, QLatin1Char('w'));
+        QTest::newRow("long words in a narrow table")
+            << "<table width=1><tr><td>" + repeated(longWord + " ", 16) + "</td></tr></table>" << 0
+            << repeated(longWord + " ", 16).left(maxMessagePlainTextLength) << "text too long";
+        const QString word(maxMessageWordLength, QLatin1Char('w'));
+        QTest::newRow("words of the longest in a narrow table")
+            << "<table width=1><tr><td>" + repeated(word + " ", 5) + "</td></tr></table>" << 0
+            << repeated(word + " ", 5).trimmed() << "line breaking too costly";
+        // Qt gives every row the cells of the widest: 300 x 601.
+        QTest::newRow("rows padded to the widest")
+            << "<table><tr>" + repeated("<td>", 300) + repeated("<tr><td>x", 600) + "</table>"
+            << 0 << repeated("\nx", 600).mid(1) << "table grid too large";
+        QTest::newRow("a wide span over rows")
+            << "<table><tr><td colspan=20000>a</td></tr><tr><td>b</td></tr><tr><td>c</td></tr>"
+               "</table>"
+            << 0 << "a\nb\nc" << "table grid too large";
+        QTest::newRow("a wide span in entities")
+            << "<table><tr><td c&#111;lspan=\"&#50;&#48;&#48;&#48;&#48\">a</td></tr><tr><td>b"
+               "</td></tr><tr><td>c</td></tr></table>"
+            << 0 << "a\nb\nc" << "table grid too large";
+        QTest::newRow("many pictures")
+            << repeated("<img src=\":/img/Logo.png\" width=\"2\" height=\"2\">", 65) + "Текст" << 0
+            << "Текст" << "too many pictures";
     }
 
     void nestedMessage()
@@ -601,97 +698,127 @@ private slots:
         }
     }
 
-    // The scan against the ways Qt's reader nests tables and elements.
+    // The two measures on their bounds; where a message gets as far as Qt's
+    // document, the tables counted are the ones Qt nests.
     void measure_data()
     {
         QTest::addColumn<QString>("html");
-        QTest::addColumn<int>("check");
+        QTest::addColumn<QString>("check");
         QTest::addColumn<int>("tables");
-        QTest::addColumn<int>("elementDepth");
-        const int fits = int(MessageHtmlCheck::Fits);
-        const int tooDeep = int(MessageHtmlCheck::TablesTooDeep);
+        const QString fits = QStringLiteral("fits");
+        const QString tooDeep = QStringLiteral("tables nested too deep");
 
-        QTest::newRow("closed tables") << nestedTables(3) << fits << 3 << 9;
-        QTest::newRow("tables side by side") << repeated(nestedTables(2), 50) << fits << 2 << 6;
-        QTest::newRow("self-closed tables") << repeated("<table/>", 50) << fits << 0 << 0;
-        QTest::newRow("blank after the bracket") << repeated("< table>", 5) << tooDeep << 5 << 5;
-        QTest::newRow("blank closing ends nothing")
-            << repeated("<table></ table>", 5) << tooDeep << 5 << 5;
-        QTest::newRow("closing with another name")
-            << repeated("<table></table!>", 5) << tooDeep << 5 << 5;
-        QTest::newRow("capitals") << repeated("<TABLE><Tr><tD>", 3) +
-                                         repeated("</TD></TR></TABLE>", 3)
-                                  << fits << 3 << 9;
-        QTest::newRow("cells without rows") << repeated("<td></tr>", 5) << tooDeep << 5 << 6;
-        QTest::newRow("row outside a table") << "<div><tr>Строка" << fits << 1 << 3;
-        QTest::newRow("row groups")
-            << "<table><tr>" + repeated("<tbody><td>", 5) << tooDeep << 5 << 9;
-        QTest::newRow("entity in a name") << repeated("<t&#97;ble>", 5) << tooDeep << 5 << 5;
-        QTest::newRow("quoted name") << repeated("<\"table\">", 5) << tooDeep << 5 << 5;
+        QTest::newRow("closed tables") << nestedTables(3) << fits << 3;
+        QTest::newRow("four tables") << nestedTables(4) << fits << 4;
+        QTest::newRow("tables side by side") << repeated(nestedTables(2), 50) << fits << 2;
+        QTest::newRow("self-closed tables") << repeated("<table/>", 50) << fits << 0;
+        QTest::newRow("capitals") << repeated("<TABLE><Tr><tD>", 5) << tooDeep << 5;
+        QTest::newRow("cells without rows") << repeated("<td></tr>", 5) << tooDeep << 5;
+        QTest::newRow("row groups") << "<table><tr>" + repeated("<tbody><td>", 5) << tooDeep << 5;
         QTest::newRow("entity in a closing name")
-            << repeated("<table></t&#97;ble>", 5) << tooDeep << 5 << 5;
-        QTest::newRow("comment") << "<!--" + nestedTables(10) + "-->" + nestedTables(1) << fits << 1
-                                 << 3;
-        QTest::newRow("declaration") << "<!DOCTYPE html><p>a</p>" << fits << 0 << 1;
+            << repeated("<table><td></t&#97;ble>", 5) << tooDeep << 5;
+        QTest::newRow("tables reopened in their cells, four")
+            << repeated("<table><td></table><td>", 3) << fits << 4;
+        QTest::newRow("tables reopened in their cells, five")
+            << repeated("<table><td></table><td>", 4) << tooDeep << 5;
+        QTest::newRow("body reopened in a cell")
+            << repeated("<td></tbody><tbody>", 6) << tooDeep << 6;
+        QTest::newRow("caption reopened in a cell")
+            << repeated("<td></caption><caption>", 6) << tooDeep << 6;
+        QTest::newRow("comment") << "<!--" + nestedTables(10) + "-->" + nestedTables(1) << fits
+                                 << 1;
         QTest::newRow("quoted bracket in an attribute")
-            << "<p title=\"<table>\" class='>'>" + nestedTables(2) << fits << 2 << 7;
-        QTest::newRow("attribute without a blank") << "<p\"x>" + nestedTables(1) << fits << 1 << 4;
-        QTest::newRow("paragraphs never closed") << repeated("<p>Строка", 300) << fits << 0 << 1;
-        QTest::newRow("list items never closed")
-            << "<ul>" + repeated("<li>Пункт", 300) << fits << 0 << 2;
+            << "<p title=\"<table>\" class='>'>" + nestedTables(2) << fits << 2;
+        QTest::newRow("open quote to the end") << "<p title=\"" + nestedTables(10) << fits << 0;
+        QTest::newRow("stray closings") << "</td></tr></table>" + nestedTables(4) << fits << 4;
         QTest::newRow("cells never closed")
-            << "<table><tr>" + repeated("<td>Ячейка", 300) + "</table>" << fits << 1 << 3;
+            << "<table><tr>" + repeated("<td>Ячейка", 200) + "</table>" << fits << 1;
         QTest::newRow("rows never closed")
-            << "<table>" + repeated("<tr><td>Ячейка", 300) + "</table>" << fits << 1 << 3;
-        QTest::newRow("closing a table ends its content")
-            << repeated("<table><tr><td><b><i></table>", 30) << fits << 1 << 5;
-        QTest::newRow("stray closings")
-            << "</td></tr></table>" + nestedTables(4) << fits << 4 << 12;
-        QTest::newRow("empty elements")
-            << repeated("a<br>b<hr><img src=x><meta>", 300) << fits << 0 << 0;
-        QTest::newRow("32 blocks") << repeated("<div>", 32) << fits << 0 << 32;
-        QTest::newRow("33 blocks")
-            << repeated("<div>", 33) << int(MessageHtmlCheck::ElementsTooDeep) << 0 << 33;
-        QTest::newRow("4000 elements") << repeated("<b></b>", maxMessageElements) << fits << 0 << 1;
-        QTest::newRow("4001 elements") << repeated("<b></b>", maxMessageElements + 1)
-                                       << int(MessageHtmlCheck::TooManyElements) << 0 << 1;
-        const QString word(maxMessageWordLength, QLatin1Char('a'));
-        QTest::newRow("longest word") << "<p>" + word + " " + word + "</p>" << fits << 0 << 1;
-        QTest::newRow("word one longer")
-            << "<p>" + word + "a</p>" << int(MessageHtmlCheck::WordTooLong) << 0 << 1;
-        QTest::newRow("markup within a word")
-            << "<p>" + word + "<b>a</b></p>" << int(MessageHtmlCheck::WordTooLong) << 0 << 2;
-        QTest::newRow("no-break spaces within a word")
-            << "<p>" + word + QChar(0x00A0) + "</p>" << int(MessageHtmlCheck::WordTooLong) << 0
-            << 1;
-        const QString words = repeated(word.left(128) + " ", maxMessageTextLength / 128);
-        QTest::newRow("longest text") << words << fits << 0 << 0;
-        QTest::newRow("text one longer") << words + "b" << int(MessageHtmlCheck::TooLong) << 0 << 0;
-        // A picture's data is no text.
+            << "<table>" + repeated("<tr><td>Ячейка", 150) + "</table>" << fits << 1;
+
+        QTest::newRow("2000 tags") << repeated("<b></b>", maxMessageTags) << fits << 0;
+        QTest::newRow("2001 tags")
+            << repeated("<b></b>", maxMessageTags + 1) << "too many tags" << -1;
+        QTest::newRow("empty elements count")
+            << repeated("a<br>b<hr><img src=x><meta>", 501) << "too many tags" << -1;
         QTest::newRow("longest markup")
             << "<img src=\"" + QString(maxMessageHtmlLength - 12, QLatin1Char('a')) + "\">" << fits
-            << 0 << 0;
+            << 0;
         QTest::newRow("markup one longer")
             << "<img src=\"" + QString(maxMessageHtmlLength - 11, QLatin1Char('a')) + "\">"
-            << int(MessageHtmlCheck::TooLong) << 0 << 0;
-        QTest::newRow("open quote to the end")
-            << "<p title=\"" + nestedTables(10) << fits << 0 << 1;
+            << "too long" << -1;
+
+        // 5 rows of 12 cells named, 10 rows of 6 cells built.
+        QTest::newRow("grid within the bound")
+            << "<table>" + repeated("<tr><td colspan=2>a</td>" + repeated("<td>b</td>", 4), 10)
+            << fits << 1;
+        QTest::newRow("grid of rows padded")
+            << "<table><tr>" + repeated("<td>", 200) + repeated("<tr><td>", 200) + "</table>"
+            << "table grid too large" << -1;
+        QTest::newRow("grid of a wide span")
+            << "<table><tr><td colspan=\"20000\">a<tr><td>b<tr><td>c</table>"
+            << "table grid too large" << -1;
+        QTest::newRow("grid of a span in entities")
+            << "<table><tr><TD COL&#83;PAN=&#x32;0000>a<tr><td>b<tr><td>c</table>"
+            << "table grid too large" << -1;
+        QTest::newRow("grid of a quoted cell name")
+            << "<table><tr><\"td\" colspan=20000>a<tr><td>b<tr><td>c</table>"
+            << "table grid too large" << -1;
+        QTest::newRow("grid of a span past a quoted bracket")
+            << "<table><tr><td title=\">\" colspan=20000>a<tr><td>b<tr><td>c</table>"
+            << "table grid too large" << -1;
+
+        const QString word(maxMessageWordLength, QLatin1Char('a'));
+        QTest::newRow("longest word") << "<p>" + word + " " + word + "</p>" << fits << 0;
+        QTest::newRow("word one longer") << "<p>" + word + "a</p>" << "word too long" << 0;
+        QTest::newRow("markup within a word")
+            << "<p>" + word + "<b>a</b></p>" << "word too long" << 0;
+        QTest::newRow("no-break space within a word")
+            << "<p>" + word + "&nbsp;</p>" << "word too long" << 0;
+        QTest::newRow("a word in a cell")
+            << "<table><tr><td>" + word + "a</td></tr></table>" << "word too long" << 1;
+        // Four words of 512 are the bound on their squares.
+        QTest::newRow("breaking at its bound") << repeated(word + " ", 4) << fits << 0;
+        QTest::newRow("breaking one more")
+            << repeated(word + " ", 4) + "b" << "line breaking too costly" << 0;
+        const QString text = repeated("aaaaaaa ", maxMessageTextLength / 8 - 1) + "aaaaaaaa";
+        QTest::newRow("longest text") << text << fits << 0;
+        QTest::newRow("text one longer") << text + "b" << "text too long" << 0;
+        QTest::newRow("text of the cells")
+            << "<table><tr><td>" + text + "</td><td>b</td></tr></table>" << "text too long" << 1;
+        QTest::newRow("too many blocks")
+            << "<pre>" + repeated("a\n", maxMessageBlocks) + "b</pre>" << "too many blocks" << 0;
+        QTest::newRow("most blocks")
+            << "<pre>" + repeated("a\n", maxMessageBlocks - 1) + "b</pre>" << fits << 0;
+        QTest::newRow("64 pictures")
+            << repeated("<img src=\":/img/Logo.png\">", maxMessagePictures) << fits << 0;
+        QTest::newRow("65 pictures") << repeated("<img src=\":/img/Logo.png\">", 65)
+                                     << "too many pictures" << 0;
     }
 
     void measure()
     {
         QFETCH(QString, html);
-        QFETCH(int, check);
+        QFETCH(QString, check);
         QFETCH(int, tables);
-        QFETCH(int, elementDepth);
-        const MessageHtmlMeasure measure = measureMessageHtml(html);
-        QCOMPARE(int(measure.check), check);
-        QCOMPARE(measure.deepestTable, tables);
-        QCOMPARE(measure.deepestElement, elementDepth);
+        MessageHtmlMeasure measure;
+        const std::unique_ptr<MessageDocument> document =
+            MessageDocument::fromHtml(html, QFont(), &measure);
+        QCOMPARE(QString::fromLatin1(messageCheckName(measure.check)), check);
+        QCOMPARE(document != nullptr, check == QLatin1String("fits"));
+        if (tables < 0)
+            return;
+        QTextDocument qt;
+        qt.setHtml(html);
+        QCOMPARE(tableDepth(qt.rootFrame()), tables);
+        if (measure.check == MessageHtmlCheck::Fits ||
+            measure.check == MessageHtmlCheck::TablesTooDeep)
+            QCOMPARE(measure.deepestTable, tables);
     }
 
-    // Tag soup of a fixed series: where the scan lets a message through, Qt's
-    // reader never nests its tables deeper than the scan counted.
+    // Tag soup, random and of repeated patterns, against the document Qt's
+    // own reader builds: no message that passes nests its tables deeper than
+    // the bound, and none is refused for tables that Qt does not nest.
     void measureNeverShallowerThanQt()
     {
         const QStringList pieces = {"<table>",     "</table>",      "<tr>",
@@ -711,28 +838,54 @@ private slots:
                                     "<TABLE>",     "<hr>",          "<meta>",
                                     "<input>",     "<span>",        "</span>",
                                     "</tbody>",    "</tr >",        "<tr/>",
-                                    "<table\"x>",  "</caption>",    "<th/>"};
+                                    "<table\"x>",  "</caption>",    "<th/>",
+                                    "</thead>",    "</tfoot>",      "<center>"};
+        QStringList messages;
         QRandomGenerator random(20261216);
-        int compared = 0;
-        for (int round = 0; round < 4000; ++round) {
+        for (int round = 0; round < 3000; ++round) {
             QString html;
-            const int count = 1 + random.bounded(12);
+            const int count = 1 + random.bounded(24);
             for (int i = 0; i < count; ++i)
                 html += pieces.at(random.bounded(pieces.size()));
-            const MessageHtmlMeasure measure = measureMessageHtml(html);
-            if (measure.check != MessageHtmlCheck::Fits)
-                continue;
-            QTextDocument document;
-            document.setHtml(html);
-            const int qtTables = tableDepth(document.rootFrame());
-            if (qtTables > measure.deepestTable)
-                QFAIL(qPrintable(QStringLiteral("%1: Qt %2, scan %3")
-                                     .arg(html)
-                                     .arg(qtTables)
-                                     .arg(measure.deepestTable)));
-            ++compared;
+            messages << html;
         }
-        QVERIFY(compared > 2000);
+        // Patterns of two and three table tags, two to six times over.
+        const QStringList tableTags = {"<table>", "</table>", "<tr>",    "</tr>",
+                                       "<td>",    "</td>",    "<tbody>", "</tbody>",
+                                       "<caption>", "</caption>", "<th>"};
+        for (int times = 2; times <= 6; ++times)
+            for (const QString &first : tableTags)
+                for (const QString &second : tableTags) {
+                    messages << repeated(first + "<td>" + second, times);
+                    for (const QString &third : tableTags)
+                        messages << repeated(first + second + third, times);
+                }
+        for (int n = 1; n <= 30; ++n)
+            messages << repeated("<table><td></table><td>", n);
+
+        int passed = 0;
+        int atTheBound = 0;
+        int refused = 0;
+        for (const QString &html : qAsConst(messages)) {
+            MessageHtmlMeasure measure;
+            const bool passes = MessageDocument::fromHtml(html, QFont(), &measure) != nullptr;
+            QTextDocument qt;
+            qt.setHtml(html);
+            const int qtTables = tableDepth(qt.rootFrame());
+            const QString report =
+                QStringLiteral("%1: Qt %2, %3").arg(html).arg(qtTables).arg(messageCheckName(measure.check));
+            if (passes) {
+                QVERIFY2(qtTables <= maxMessageTableDepth, qPrintable(report));
+                ++passed;
+                atTheBound += qtTables == maxMessageTableDepth ? 1 : 0;
+            } else if (measure.check == MessageHtmlCheck::TablesTooDeep) {
+                QVERIFY2(qtTables > maxMessageTableDepth, qPrintable(report));
+                ++refused;
+            }
+        }
+        QVERIFY(passed > 5000);
+        QVERIFY(atTheBound > 50);
+        QVERIFY(refused > 100);
     }
 
     void plainText_data()
@@ -845,6 +998,20 @@ private slots:
             << pngDataUrl(redPicture(2100, 2100, false)) << false;
         QTest::newRow("data of another kind")
             << "data:text/plain;base64," + pngDataUrl(redPicture(20, 20, false)).mid(22) << false;
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        redPicture(20, 20, false).save(&buffer, "JPEG");
+        QTest::newRow("JPEG picture") << dataUrl("image/jpeg", jpeg) << true;
+        QTest::newRow("JPEG picture named a PNG one") << dataUrl("image/png", jpeg) << false;
+        // One red pixel, shown 20 x 20.
+        const QByteArray gif = QByteArray::fromBase64(
+            "R0lGODlhAQABAIAAAP8AAAAAACH5BAAAAAAALAAAAAABAAEAAAICRAEAOw==");
+        QTest::newRow("GIF picture") << dataUrl("image/gif", gif) + "\" width=\"20\" height=\"20" << true;
+        QTest::newRow("GIF picture named a PNG one")
+            << dataUrl("image/png", gif) + "\" width=\"20\" height=\"20" << false;
+        QTest::newRow("PNG picture named a GIF one")
+            << pngDataUrl(redPicture(20, 20, false)).replace("image/png", "image/gif") << false;
     }
 
     void pictures()
@@ -867,6 +1034,83 @@ private slots:
             QVERIFY2(red >= 400, qPrintable(QString::number(red)));
         else
             QCOMPARE(red, 0);
+    }
+
+    // What reaches the decoder: only a picture of the type its address names,
+    // each payload once, and a message's pictures within their bounds as a
+    // whole, counted on the memory the decoder takes.
+    void pictureDecodes_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QStringList>("decoded");
+        const QByteArray icon = iconAround(pngBytes(solidPicture(3000, 0)));
+        QTest::newRow("icon around a large picture, named a picture")
+            << "<img src=\"" + dataUrl("image/png", icon) + "\">" << QStringList();
+        QTest::newRow("icon around a large picture, named an icon")
+            << "<img src=\"" + dataUrl("image/x-icon", icon) + "\">" << QStringList();
+        QTest::newRow("icon around a large picture, of a picture's parameters")
+            << "<img src=\"" + dataUrl("image/vnd.microsoft.icon;charset=x", icon) + "\">"
+            << QStringList();
+
+        const QByteArray small = pngBytes(solidPicture(20, 0));
+        QString sixAddresses;
+        for (int i = 0; i < 6; ++i)
+            sixAddresses += QStringLiteral("<img src=\"%1#%2\">").arg(dataUrl("image/png", small)).arg(i);
+        QTest::newRow("one picture at six addresses") << sixAddresses << QStringList{"20x20"};
+        QTest::newRow("one picture in two encodings")
+            << "<img src=\"" + dataUrl("image/png", small) + "\"><img src=\"data:image/png," +
+                   QString::fromLatin1(small.toPercentEncoding()) + "\">"
+            << QStringList{"20x20"};
+        QTest::newRow("a picture named a JPEG one")
+            << "<img src=\"" + dataUrl("image/jpeg", small) + "\">" << QStringList();
+
+        QString nine;
+        for (int n = 0; n < 9; ++n)
+            nine += "<img src=\"" + dataUrl("image/png", pngBytes(solidPicture(20, n))) + "\">";
+        QStringList eight;
+        for (int n = 0; n < maxMessageImageDecodes; ++n)
+            eight << QStringLiteral("20x20");
+        QTest::newRow("nine pictures") << nine << eight;
+
+        QString threeLarge;
+        for (int n = 0; n < 3; ++n)
+            threeLarge += "<img width=\"20\" height=\"20\" src=\"" +
+                          dataUrl("image/png", pngBytes(solidPicture(2048, n))) + "\">";
+        QTest::newRow("three of the largest pictures")
+            << threeLarge << QStringList{"2048x2048", "2048x2048"};
+
+        // 1449 x 1449 at 8 bytes a pixel is over half the memory bound, at 4 under.
+        QString wide;
+        QString narrow;
+        for (int n = 0; n < 2; ++n) {
+            wide += "<img width=\"20\" height=\"20\" src=\"" +
+                    dataUrl("image/png", pngBytes(solidPicture(1449, n, QImage::Format_RGBA64))) +
+                    "\">";
+            narrow += "<img width=\"20\" height=\"20\" src=\"" +
+                      dataUrl("image/png", pngBytes(solidPicture(1449, n))) + "\">";
+        }
+        QTest::newRow("two pictures of 16-bit channels") << wide << QStringList{"1449x1449"};
+        QTest::newRow("two pictures of 8-bit channels")
+            << narrow << QStringList{"1449x1449", "1449x1449"};
+    }
+
+    void pictureDecodes()
+    {
+        QFETCH(QString, html);
+        QFETCH(QStringList, decoded);
+        if (QTest::currentDataTag() == QLatin1String("two pictures of 16-bit channels")) {
+            // The row means what it says: Qt writes and reads these at 16 bits.
+            QByteArray bytes = pngBytes(solidPicture(1449, 0, QImage::Format_RGBA64));
+            QBuffer buffer(&bytes);
+            QImageReader reader(&buffer, "png");
+            QCOMPARE(reader.imageFormat(), QImage::Format_RGBA64);
+            QVERIFY(2 * 1449 * 1449 * 8 > maxMessageImagesMemory);
+            QVERIFY(2 * 1449 * 1449 * 4 <= maxMessageImagesMemory);
+        }
+        sDecodedSizes.clear();
+        QVERIFY(showAndInspect(html + "<p>Текст</p>",
+                               [](AnonForm *form) { browser(form)->viewport()->grab(); }));
+        QCOMPARE(sDecodedSizes, decoded);
     }
 
     // The picture of the built-in update message is a data: picture: shown.

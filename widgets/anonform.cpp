@@ -19,35 +19,22 @@ constexpr int extraHeight = 91;
 // What a side larger than the screen's keeps free.
 constexpr int screenGap = 20;
 
-const char *checkName(MessageHtmlCheck check)
-{
-    switch (check) {
-    case MessageHtmlCheck::Fits:
-        break;
-    case MessageHtmlCheck::TooLong:
-        return "too long";
-    case MessageHtmlCheck::WordTooLong:
-        return "word too long";
-    case MessageHtmlCheck::TooManyElements:
-        return "too many elements";
-    case MessageHtmlCheck::ElementsTooDeep:
-        return "elements nested too deep";
-    case MessageHtmlCheck::TablesTooDeep:
-        return "tables nested too deep";
-    }
-    return "fits";
-}
-
 // A message whose layout could take unbounded time or stack is shown as its
-// text alone, so that the announcement stays readable.
+// text alone, so that the announcement stays readable. The document is
+// measured as Qt built it, before the view lays it out.
 void showMessage(QTextBrowser *browser, const QString &html)
 {
-    const MessageHtmlMeasure measure = measureMessageHtml(html);
-    if (measure.check == MessageHtmlCheck::Fits) {
-        browser->setHtml(html);
+    MessageHtmlMeasure measure;
+    std::unique_ptr<MessageDocument> document =
+        MessageDocument::fromHtml(html, browser->font(), &measure);
+    if (document) {
+        QTextDocument *previous = browser->document();
+        document->setParent(browser);
+        browser->setDocument(document.release());
+        delete previous;
         return;
     }
-    qDebug() << "message shown as plain text:" << checkName(measure.check);
+    qDebug() << "message shown as plain text:" << messageCheckName(measure.check);
     browser->setPlainText(messagePlainText(html));
 }
 } // namespace

@@ -34,52 +34,78 @@ QByteArray bundleBytes(const QUrl &name)
     return file.readAll();
 }
 
-// The picture of a data: address within the bounds, or a null image.
-QImage dataImage(const QUrl &name)
+// The decodable format of bytes by their signature: "png", "jpeg", "gif" or
+// empty for anything else (an icon or any other container among them).
+QByteArray formatOfBytes(const QByteArray &bytes)
+{
+    if (bytes.startsWith(QByteArray("\x89PNG\r\n\x1a\n", 8)))
+        return QByteArrayLiteral("png");
+    if (bytes.startsWith(QByteArray("\xff\xd8\xff", 3)))
+        return QByteArrayLiteral("jpeg");
+    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
+        return QByteArrayLiteral("gif");
+    return QByteArray();
+}
+
+// The decodable format that a data: address's media type names, or empty.
+QByteArray formatOfMediaType(const QString &mediaType)
+{
+    if (mediaType == QLatin1String("image/png"))
+        return QByteArrayLiteral("png");
+    if (mediaType == QLatin1String("image/jpeg") || mediaType == QLatin1String("image/jpg"))
+        return QByteArrayLiteral("jpeg");
+    if (mediaType == QLatin1String("image/gif"))
+        return QByteArrayLiteral("gif");
+    return QByteArray();
+}
+
+// The bytes of a data: address within the bounds, with the format that its
+// media type names; empty for anything else.
+QByteArray dataBytes(const QUrl &name, QByteArray *format)
 {
     if (name.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) != 0)
-        return QImage();
+        return QByteArray();
     const QString path = name.path(QUrl::FullyEncoded);
     const int comma = path.indexOf(QLatin1Char(','));
     if (comma < 0)
-        return QImage();
+        return QByteArray();
     const QString header = path.left(comma).toLower();
-    if (!header.startsWith(QLatin1String("image/")))
-        return QImage();
+    *format = formatOfMediaType(header.section(QLatin1Char(';'), 0, 0).trimmed());
+    if (format->isEmpty())
+        return QByteArray();
     const QStringRef payload = path.midRef(comma + 1);
 
     QByteArray bytes;
     if (header.endsWith(QLatin1String(";base64"))) {
         // Four characters for every three bytes, padding included.
         if (payload.size() > (maxMessageImageBytes + 2) / 3 * 4)
-            return QImage();
+            return QByteArray();
         const auto decoded =
             QByteArray::fromBase64Encoding(QByteArray::fromPercentEncoding(payload.toLatin1()),
                                            QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded)
-            return QImage();
+            return QByteArray();
         bytes = *decoded;
     } else {
         // Percent-encoded bytes: three characters at most for each.
         if (payload.size() > maxMessageImageBytes * 3)
-            return QImage();
+            return QByteArray();
         bytes = QByteArray::fromPercentEncoding(payload.toLatin1());
     }
-    if (bytes.isEmpty() || bytes.size() > maxMessageImageBytes)
-        return QImage();
+    if (bytes.size() > maxMessageImageBytes)
+        return QByteArray();
+    return bytes;
+}
 
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() > maxMessageImageSide ||
-        size.height() > maxMessageImageSide ||
-        qint64(size.width()) * size.height() > maxMessageImagePixels)
-        return QImage();
-    QImage image = reader.read();
-    if (image.size() != size)
-        return QImage();
-    return image;
+// The memory a decode of size into format takes; the most any format takes
+// when the reader does not say.
+qint64 decodedMemory(const QSize &size, QImage::Format format)
+{
+    int bits = format == QImage::Format_Invalid ? 0 : QImage::toPixelFormat(format).bitsPerPixel();
+    if (bits <= 0)
+        bits = 64;
+    const qint64 bytesPerLine = (qint64(size.width()) * bits + 31) / 32 * 4;
+    return bytesPerLine * size.height();
 }
 
 } // namespace
@@ -88,13 +114,75 @@ MessageDocument::MessageDocument(QObject *parent) : QTextDocument(parent)
 {
 }
 
+std::unique_ptr<MessageDocument> MessageDocument::fromHtml(const QString &html, const QFont &font,
+                                                           MessageHtmlMeasure *measure)
+{
+    *measure = measureMessageHtml(html);
+    if (measure->check != MessageHtmlCheck::Fits)
+        return nullptr;
+    std::unique_ptr<MessageDocument> document(new MessageDocument);
+    document->setUndoRedoEnabled(false);
+    document->setDefaultFont(font);
+    document->setHtml(html);
+    *measure = measureMessageDocument(*document);
+    if (measure->check != MessageHtmlCheck::Fits)
+        return nullptr;
+    return document;
+}
+
+QImage MessageDocument::picture(const QByteArray &bytes, const QByteArray &format)
+{
+    if (bytes.isEmpty() || format.isEmpty() || formatOfBytes(bytes) != format)
+        return QImage();
+    const auto known = mPictures.constFind(bytes);
+    if (known != mPictures.constEnd())
+        return *known;
+    if (mDecodes >= maxMessageImageDecodes)
+        return QImage();
+    const QImage image = decode(bytes, format);
+    mPictures.insert(bytes, image);
+    return image;
+}
+
+QImage MessageDocument::decode(const QByteArray &bytes, const QByteArray &format)
+{
+    QByteArray data = bytes;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    // Only the reader of format: never one that the bytes would choose.
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(false);
+    reader.setDecideFormatFromContent(false);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > maxMessageImageSide ||
+        size.height() > maxMessageImageSide ||
+        qint64(size.width()) * size.height() > maxMessageImagePixels)
+        return QImage();
+    const qint64 pixels = qint64(size.width()) * size.height();
+    const qint64 memory = decodedMemory(size, reader.imageFormat());
+    if (mDecodedPixels + pixels > maxMessageImagesPixels ||
+        mDecodedMemory + memory > maxMessageImagesMemory)
+        return QImage();
+    ++mDecodes;
+    mDecodedPixels += pixels;
+    mDecodedMemory += memory;
+    const QImage image = reader.read();
+    if (image.size() != size || image.sizeInBytes() > memory)
+        return QImage();
+    return image;
+}
+
 QVariant MessageDocument::loadResource(int type, const QUrl &name)
 {
     QVariant resource;
     if (type == ImageResource) {
-        QImage image = dataImage(name);
-        if (image.isNull())
-            image.loadFromData(bundleBytes(name));
+        QByteArray format;
+        QByteArray bytes = dataBytes(name, &format);
+        if (bytes.isEmpty()) {
+            bytes = bundleBytes(name);
+            format = formatOfBytes(bytes);
+        }
+        QImage image = picture(bytes, format);
         // Anything else shows as nothing, without being opened.
         if (image.isNull()) {
             image = QImage(1, 1, QImage::Format_ARGB32);

@@ -1,29 +1,16 @@
 #include "messagehtml.h"
 
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QVector>
 
 namespace {
 
-bool isVoidElement(const QString &name)
-{
-    return name == QLatin1String("br") || name == QLatin1String("hr") ||
-           name == QLatin1String("img") || name == QLatin1String("meta");
-}
-
 bool isCell(const QString &name)
 {
     return name == QLatin1String("td") || name == QLatin1String("th");
-}
-
-bool isRowGroup(const QString &name)
-{
-    return name == QLatin1String("thead") || name == QLatin1String("tbody") ||
-           name == QLatin1String("tfoot");
-}
-
-bool isTable(const QString &name)
-{
-    return name == QLatin1String("table");
 }
 
 // Walks the text the way Qt's HTML reader does: tags, their names and attributes.
@@ -131,119 +118,120 @@ private:
     int mPos = 0;
 };
 
-// The chain of open elements and what it has reached.
-class OpenElements
+bool isDigitOf(QChar c, bool hex)
 {
-public:
-    explicit OpenElements(MessageHtmlMeasure &measure) : mMeasure(measure) {}
+    const ushort u = c.unicode();
+    return (u >= '0' && u <= '9') ||
+           (hex && ((u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F')));
+}
 
-    bool contains(const QString &name) const
-    {
-        for (const QString &open : mOpen)
-            if (open == name)
-                return true;
-        return false;
+// A word of a tag as Qt's reader takes it: without its quotes, and with its
+// numeric entities replaced (no named entity stands for a letter or a digit
+// of ASCII). An entity without its ';' is replaced too, erring on the side of
+// the larger number.
+QString tagWord(const QString &raw)
+{
+    QString word = raw;
+    if (word.size() >= 1 && (word.at(0) == QLatin1Char('"') || word.at(0) == QLatin1Char('\''))) {
+        const QChar quote = word.at(0);
+        word.remove(0, 1);
+        if (word.endsWith(quote))
+            word.chop(1);
     }
-
-    const QString *top() const { return mOpen.isEmpty() ? nullptr : &mOpen.last(); }
-
-    void pop()
-    {
-        if (isTable(mOpen.last()))
-            --mTables;
-        mOpen.removeLast();
+    if (!word.contains(QLatin1String("&#")))
+        return word;
+    QString decoded;
+    for (int i = 0; i < word.size(); ++i) {
+        if (word.at(i) != QLatin1Char('&') || i + 1 >= word.size() ||
+            word.at(i + 1) != QLatin1Char('#')) {
+            decoded += word.at(i);
+            continue;
+        }
+        int j = i + 2;
+        const bool hex = j < word.size() && word.at(j).toLower() == QLatin1Char('x');
+        if (hex)
+            ++j;
+        const int digitsStart = j;
+        while (j < word.size() && j - digitsStart < 8 &&
+               isDigitOf(word.at(j), hex))
+            ++j;
+        bool ok = false;
+        const uint code = word.mid(digitsStart, j - digitsStart).toUInt(&ok, hex ? 16 : 10);
+        if (!ok || code == 0 || code > 0xFFFF) {
+            decoded += word.at(i);
+            continue;
+        }
+        decoded += QChar(ushort(code));
+        i = j < word.size() && word.at(j) == QLatin1Char(';') ? j : j - 1;
     }
+    return decoded;
+}
 
-    // Ends the nearest open element of name and every element inside it.
-    void close(const QString &name)
-    {
-        for (int i = mOpen.size() - 1; i >= 0; --i) {
-            if (mOpen.at(i) == name) {
-                while (mOpen.size() > i)
-                    pop();
-                return;
-            }
-        }
+// The columns a tag named td or th takes: its colspan as Qt bounds it, the
+// largest when it gives several.
+int cellColumns(TagScanner &scan)
+{
+    int columns = 1;
+    bool unusual = false;
+    while (!scan.atEnd()) {
+        scan.eatSpace();
+        if (scan.atEnd() || scan.has(QLatin1Char('>')) || scan.has(QLatin1Char('/')))
+            break;
+        const QString key = tagWord(scan.word(&unusual)).toLower();
+        if (key.isEmpty())
+            break;
+        scan.eatSpace();
+        if (!scan.has(QLatin1Char('=')))
+            continue;
+        scan.advance();
+        scan.eatSpace();
+        const QString value = tagWord(scan.word(&unusual));
+        bool ok = false;
+        const int span = value.toInt(&ok);
+        if (ok && key == QLatin1String("colspan"))
+            columns = qMax(columns, qBound(1, span, maxQtColumnSpan));
     }
+    return columns;
+}
 
-    // Counts one element; false once a bound is passed.
-    bool count()
-    {
-        if (++mMeasure.elements > maxMessageElements) {
-            mMeasure.check = MessageHtmlCheck::TooManyElements;
-            return false;
-        }
-        return true;
-    }
-
-    bool push(const QString &name, bool table)
-    {
-        mOpen.append(name);
-        if (table)
-            ++mTables;
-        mMeasure.deepestElement = qMax(mMeasure.deepestElement, mOpen.size());
-        mMeasure.deepestTable = qMax(mMeasure.deepestTable, mTables);
-        if (mTables > maxMessageTableDepth) {
-            mMeasure.check = MessageHtmlCheck::TablesTooDeep;
-            return false;
-        }
-        if (mOpen.size() > maxMessageElementDepth) {
-            mMeasure.check = MessageHtmlCheck::ElementsTooDeep;
-            return false;
-        }
-        return true;
-    }
-
-    // One opening tag; false once a bound is passed.
-    bool open(const QString &name, bool unusual, bool empty)
-    {
-        if (!count())
-            return false;
-        // A name that Qt reads otherwise than it is written may be any element:
-        // it counts as a table, the deepest thing it could be.
-        if (unusual)
-            return empty || push(name, true);
-
-        // Cells and rows outside a table get a table (and a row) of their own.
-        if (isCell(name) && !contains(QStringLiteral("tr"))) {
-            if (!count() || !push(QStringLiteral("table"), true) || !count() ||
-                !push(QStringLiteral("tr"), false))
-                return false;
-        }
-        if (name == QLatin1String("tr") && !contains(QStringLiteral("table"))) {
-            if (!count() || !push(QStringLiteral("table"), true))
-                return false;
-        }
-
-        // Paragraphs and list items do not hold their own kind directly.
-        if ((name == QLatin1String("p") || name == QLatin1String("li")) && top() && *top() == name)
-            pop();
-
-        // Table parts go where they belong: a cell into the nearest row, a
-        // row or row group into the nearest table (or group).
-        if (isCell(name)) {
-            while (top() && *top() != QLatin1String("tr"))
-                pop();
-        } else if (name == QLatin1String("tr")) {
-            while (top() && !isTable(*top()) && !isRowGroup(*top()))
-                pop();
-        } else if (isRowGroup(name) || name == QLatin1String("caption")) {
-            while (top() && !isTable(*top()))
-                pop();
-        }
-
-        if (empty || isVoidElement(name))
-            return true;
-        return push(name, isTable(name));
-    }
-
-private:
-    MessageHtmlMeasure &mMeasure;
-    QVector<QString> mOpen;
-    int mTables = 0;
-};
+// Counts one opening tag (pos just past its name) into rows and columns.
+void countTag(TagScanner &scan, const QString &name, qint64 *rows, qint64 *columns)
+{
+    const bool cell = isCell(name);
+    if (cell || name == QLatin1String("tr"))
+        ++*rows;
+    if (cell)
+        *columns += cellColumns(scan);
+}
 
 } // namespace
+
+const char *messageCheckName(MessageHtmlCheck check)
+{
+    switch (check) {
+    case MessageHtmlCheck::Fits:
+        break;
+    case MessageHtmlCheck::TooLong:
+        return "too long";
+    case MessageHtmlCheck::TooManyTags:
+        return "too many tags";
+    case MessageHtmlCheck::TableGridTooLarge:
+        return "table grid too large";
+    case MessageHtmlCheck::TablesTooDeep:
+        return "tables nested too deep";
+    case MessageHtmlCheck::TooManyBlocks:
+        return "too many blocks";
+    case MessageHtmlCheck::TextTooLong:
+        return "text too long";
+    case MessageHtmlCheck::WordTooLong:
+        return "word too long";
+    case MessageHtmlCheck::BreakingTooCostly:
+        return "line breaking too costly";
+    case MessageHtmlCheck::TooManyPictures:
+        return "too many pictures";
+    }
+    return "fits";
+}
 
 MessageHtmlMeasure measureMessageHtml(const QString &html)
 {
@@ -252,53 +240,110 @@ MessageHtmlMeasure measureMessageHtml(const QString &html)
         measure.check = MessageHtmlCheck::TooLong;
         return measure;
     }
+    qint64 rows = 0;
+    qint64 columns = 0;
     TagScanner scan(html);
-    OpenElements elements(measure);
-    int word = 0;
     while (!scan.atEnd()) {
         const QChar c = scan.current();
         scan.advance();
-        if (c != QLatin1Char('<')) {
-            // Only the blanks of HTML break a line; a no-break space does not.
-            if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') ||
-                c == QLatin1Char('\r') || c == QLatin1Char('\f')) {
-                word = 0;
-                continue;
-            }
-            measure.longestWord = qMax(measure.longestWord, ++word);
-            if (++measure.textLength > maxMessageTextLength) {
-                measure.check = MessageHtmlCheck::TooLong;
-                return measure;
-            }
-            if (word > maxMessageWordLength) {
-                measure.check = MessageHtmlCheck::WordTooLong;
-                return measure;
-            }
+        if (c != QLatin1Char('<'))
             continue;
-        }
         scan.eatSpace();
-        if (scan.has(QLatin1Char('!'))) {
-            scan.skipDeclaration();
+        if (scan.has(QLatin1Char('/')) || scan.has(QLatin1Char('!')))
             continue;
+        if (++measure.tags > maxMessageTags) {
+            measure.check = MessageHtmlCheck::TooManyTags;
+            return measure;
         }
         bool unusual = false;
-        if (scan.has(QLatin1Char('/'))) {
-            scan.advance();
-            const QString name = scan.word(&unusual).toLower().trimmed();
-            scan.skipPast(QLatin1Char('>'));
-            // A closing name that Qt might read otherwise ends nothing here:
-            // whatever it would end stays counted.
-            if (!unusual && !name.isEmpty())
-                elements.close(name);
+        countTag(scan, tagWord(scan.word(&unusual)).toLower(), &rows, &columns);
+    }
+    measure.gridCells = rows * columns;
+    if (measure.gridCells > maxMessageGridCells)
+        measure.check = MessageHtmlCheck::TableGridTooLarge;
+    return measure;
+}
+
+namespace {
+
+// How deep the tables under frame nest, walked without recursion.
+int deepestTable(QTextFrame *root)
+{
+    int deepest = 0;
+    QVector<QPair<QTextFrame *, int>> pending{{root, 0}};
+    while (!pending.isEmpty()) {
+        const auto next = pending.takeLast();
+        for (QTextFrame *child : next.first->childFrames()) {
+            const int depth = next.second + (qobject_cast<QTextTable *>(child) ? 1 : 0);
+            deepest = qMax(deepest, depth);
+            pending.append({child, depth});
+        }
+    }
+    return deepest;
+}
+
+// Only these end a run that the line breaking cannot cut elsewhere.
+bool endsRun(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') ||
+           c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
+// Adds block's characters, runs and pictures; false once a bound is passed.
+bool measureBlock(const QTextBlock &block, MessageHtmlMeasure &measure)
+{
+    const QString text = block.text();
+    measure.textLength += text.size();
+    if (measure.textLength > maxMessageTextLength) {
+        measure.check = MessageHtmlCheck::TextTooLong;
+        return false;
+    }
+    qint64 run = 0;
+    for (int i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !endsRun(text.at(i))) {
+            ++run;
             continue;
         }
-        const QString name = scan.word(&unusual).toLower();
-        if (!scan.atEnd() && scan.current().isSpace())
-            scan.skipAttributes();
-        const bool empty = scan.finishOpeningTag();
-        if (!elements.open(name, unusual, empty))
-            return measure;
+        measure.longestWord = qMax(measure.longestWord, int(run));
+        measure.breakWork += run * run;
+        run = 0;
     }
+    if (measure.longestWord > maxMessageWordLength) {
+        measure.check = MessageHtmlCheck::WordTooLong;
+        return false;
+    }
+    if (measure.breakWork > maxMessageBreakWork) {
+        measure.check = MessageHtmlCheck::BreakingTooCostly;
+        return false;
+    }
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
+        if (it.fragment().charFormat().isImageFormat())
+            measure.pictures += it.fragment().length();
+    if (measure.pictures > maxMessagePictures) {
+        measure.check = MessageHtmlCheck::TooManyPictures;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+MessageHtmlMeasure measureMessageDocument(const QTextDocument &document)
+{
+    MessageHtmlMeasure measure;
+    measure.deepestTable = deepestTable(document.rootFrame());
+    if (measure.deepestTable > maxMessageTableDepth) {
+        measure.check = MessageHtmlCheck::TablesTooDeep;
+        return measure;
+    }
+    measure.blocks = document.blockCount();
+    if (measure.blocks > maxMessageBlocks) {
+        measure.check = MessageHtmlCheck::TooManyBlocks;
+        return measure;
+    }
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        if (!measureBlock(block, measure))
+            return measure;
     return measure;
 }
 

@@ -12,6 +12,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <cstdio>
 
 namespace {
@@ -68,6 +70,20 @@ bool configSeeds(const QByteArray &builtIn, const QByteArray &rdpTemplate)
                              "{\"connType\": \"1C\", \"items\": [1]}, 7, {\"items\": []}]}";
     return writeSeed("fuzz_remoteconfig", builtIn) &&
            writeSeed("fuzz_remoteconfig", builtIn.mid(3)) && writeSeed("fuzz_remoteconfig", small);
+}
+
+// The built-in update message, and messages at the edges of the measures.
+bool messageSeeds(const QByteArray &builtIn)
+{
+    const QJsonObject config = QJsonDocument::fromJson(builtIn.mid(3)).object();
+    const QByteArray update =
+        QByteArray::fromBase64(config.value(QStringLiteral("verMsg")).toString().toLatin1());
+    return !update.isEmpty() && writeSeed("fuzz_messagehtml", update) &&
+           writeSeed("fuzz_messagehtml", "<table><td></table><td><table><td></table><td>") &&
+           writeSeed("fuzz_messagehtml", "<td></tbody><tbody><td></caption><caption><td>x") &&
+           writeSeed("fuzz_messagehtml",
+                     "<table width=1><tr><td c&#111;lspan=\"&#50;0\">a b<tr><td>&nbsp;"
+                     "<img src=\"data:image/png;base64,iVBORw0KGgo=\"></table>");
 }
 
 bool profileSeeds()
@@ -129,7 +145,7 @@ int main(int argc, char **argv)
     }
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     const bool ok = settingsSeeds(rdpTemplate) && configSeeds(builtIn, rdpTemplate) &&
-                    profileSeeds() && cipherSeeds() && mailboxSeeds();
+                    messageSeeds(builtIn) && profileSeeds() && cipherSeeds() && mailboxSeeds();
     std::printf("%d seeds written to %s\n", gCount, argv[1]);
     return ok ? 0 : 1;
 }
