@@ -674,6 +674,66 @@ private slots:
         QTRY_COMPARE(server.closedByClient, 1);
     }
 
+    // However a download ends early, its connection ends with it. The server
+    // here never closes: it sends header lines for ever, a body past the
+    // bound, or an encoded head and then nothing. Each must see the client
+    // hang up soon after the road's end, not whenever the server gives up.
+    void endedDownloadClosesItsConnection_data()
+    {
+        QTest::addColumn<QString>("serve");
+        QTest::addColumn<int>("timeoutMs");
+        QTest::addColumn<int>("deadlineMs");
+        QTest::addColumn<QByteArray>("line");
+        // When the road ends, counted from the request.
+        QTest::addColumn<int>("endMs");
+        const int never = 600000;
+        QTest::newRow("time-out") << "head" << 500 << never
+                                  << QByteArray("DOWNLOAD TIMED OUT after 500 ms") << 500;
+        QTest::newRow("deadline") << "head" << never << 1500
+                                  << QByteArray("DOWNLOAD DEADLINE PASSED after 1500 ms") << 1500;
+        QTest::newRow("cut") << "body" << never << never
+                             << QByteArray("DOWNLOAD TOO LARGE, limit " +
+                                           QByteArray::number(maxRemoteConfigBytes))
+                             << 0;
+        QTest::newRow("refusal") << "encoded" << never << never
+                                 << QByteArray("DOWNLOAD ENCODED, refused") << 0;
+    }
+
+    void endedDownloadClosesItsConnection()
+    {
+        QFETCH(QString, serve);
+        QFETCH(int, timeoutMs);
+        QFETCH(int, deadlineMs);
+        QFETCH(QByteArray, line);
+        QFETCH(int, endMs);
+        HttpFixture server;
+        QVERIFY(server.start());
+        if (serve == QLatin1String("head"))
+            server.endlessHead();
+        else if (serve == QLatin1String("body"))
+            server.endless();
+        else
+            server.hold("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n"
+                        "Content-Length: 4096\r\n\r\n\x1f\x8b");
+        writeSettings({{"host", hostOf(server)}});
+        setConfigTransferTimeoutForTests(timeoutMs);
+        setConfigDeadlineForTests(deadlineMs);
+        QTest::ignoreMessage(QtDebugMsg, line.constData());
+        MainForm window(0, nullptr);
+        QTRY_COMPARE_WITH_TIMEOUT(server.requests.size(), 1, 20000);
+        QElapsedTimer sinceRequest;
+        sinceRequest.start();
+        // The bound is the behaviour here: a hang-up that comes only when a
+        // time-out or deadline of minutes would have ended the road fails.
+        // A busy machine gets ten seconds of room past the road's end.
+        const int closeBy = endMs + 10000;
+        QTRY_VERIFY2_WITH_TIMEOUT(server.closedByClient == 1, "the connection stayed open", closeBy);
+        QVERIFY2(sinceRequest.elapsed() <= closeBy, qPrintable(QString::number(sinceRequest.elapsed())));
+        QVERIFY(waitForEndStep(window));
+        QCOMPARE(server.connections, 1);
+        QCOMPARE(storedCopy(), builtInBytes());
+    }
+
     // A readable document announced larger than the bound is not taken.
     void oversizedDocumentIsRefused()
     {
