@@ -11,6 +11,7 @@ std::vector<std::uint64_t> tcpConnectionsTo(std::uint16_t remotePort);
 // Shuts down both directions of every TCP connection of this process to
 // remotePort that is not among known, without closing its descriptor. The
 // peer sees the connection end at once; the thread that reads it, however
-// busy, sees the end of the stream at its next read and closes it itself.
+// busy, sees the end of the stream at its next read and closes it itself,
+// which resets the connection (unsent and unread data are dropped).
 // Safe while other threads use those sockets. Returns how many it shut down.
 int shutDownTcpConnectionsTo(std::uint16_t remotePort, const std::vector<std::uint64_t> &known);

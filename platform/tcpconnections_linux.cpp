@@ -63,6 +63,10 @@ int shutDownTcpConnectionsTo(std::uint16_t remotePort, const std::vector<std::ui
     forEachTcpConnectionTo(remotePort, [&](int fd, std::uint64_t inode) {
         if (std::find(known.begin(), known.end(), inode) != known.end())
             return;
+        // Once its reader closes it, the peer gets a reset rather than a slow
+        // goodbye, so that a server that only writes stops at once as well.
+        const linger abrupt{1, 0};
+        setsockopt(fd, SOL_SOCKET, SO_LINGER, &abrupt, sizeof abrupt);
         if (shutdown(fd, SHUT_RDWR) == 0)
             ++count;
     });

@@ -54,6 +54,11 @@ int shutDownTcpConnectionsTo(std::uint16_t remotePort, const std::vector<std::ui
     forEachTcpConnectionTo(remotePort, [&](SOCKET handle) {
         if (std::find(known.begin(), known.end(), std::uint64_t(handle)) != known.end())
             return;
+        // Once its reader closes it, the peer gets a reset rather than a slow
+        // goodbye, so that a server that only writes stops at once as well.
+        const linger abrupt{1, 0};
+        setsockopt(handle, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char *>(&abrupt),
+                   sizeof abrupt);
         if (shutdown(handle, SD_BOTH) == 0)
             ++count;
     });
