@@ -1,15 +1,29 @@
 #include "configrequest.h"
 
-#include <QNetworkReply>
+#include "remoteconfig.h"
+#include "tcpconnections.h"
+
+#include <QDebug>
 #include <QNetworkRequest>
 #include <QString>
-#include <QTimer>
 #include <QUrl>
 
 namespace {
 int sTimeoutForTests = 0;
 int sDeadlineForTests = 0;
-const char deadlineProperty[] = "korvelDeadlinePassed";
+
+// The request asks for the body as it is; a reply encoded anyway would give
+// compressed bytes, which are no document and are not inflated here.
+bool encodedAnyway(const QNetworkReply &reply)
+{
+    const QByteArray encoding = reply.rawHeader(QByteArrayLiteral("Content-Encoding")).trimmed();
+    return !encoding.isEmpty() && encoding.toLower() != "identity";
+}
+
+std::uint16_t serverPort(const QUrl &url)
+{
+    return std::uint16_t(url.port(url.scheme() == QLatin1String("https") ? 443 : 80));
+}
 } // namespace
 
 QNetworkRequest configRequest(const QString &host)
@@ -39,23 +53,128 @@ void setConfigDeadlineForTests(int msec)
     sDeadlineForTests = msec;
 }
 
-void startConfigDeadline(QNetworkReply *reply)
+ConfigDownload::ConfigDownload(QObject *parent)
+    : QObject(parent), mBody(maxRemoteConfigBytes)
 {
-    auto *timer = new QTimer(reply);
-    timer->setSingleShot(true);
+    connect(&mManager, SIGNAL(finished(QNetworkReply *)), this,
+            SLOT(onFinished(QNetworkReply *)));
+    mDeadline.setSingleShot(true);
     // A coarse timer may fire a little early.
-    timer->setTimerType(Qt::PreciseTimer);
-    QObject::connect(timer, &QTimer::timeout, reply, [reply]() {
-        if (reply->isFinished())
-            return;
-        reply->setProperty(deadlineProperty, true);
-        // Emits error and finished at once; the reply is released by their receiver.
-        reply->abort();
-    });
-    timer->start(configDeadlineMs());
+    mDeadline.setTimerType(Qt::PreciseTimer);
+    connect(&mDeadline, SIGNAL(timeout()), this, SLOT(onDeadline()));
 }
 
-bool configDeadlinePassed(const QNetworkReply *reply)
+ConfigDownload::~ConfigDownload()
 {
-    return reply->property(deadlineProperty).toBool();
+    // Deleting the reply queues its abort for the network thread ahead of
+    // the end of stream that the shutdown gives it.
+    delete mReply.data();
+    endConnection();
+}
+
+QNetworkReply *ConfigDownload::get(const QString &host)
+{
+    const QNetworkRequest request = configRequest(host);
+    mPort = serverPort(request.url());
+    mEarlierConnections = tcpConnectionsTo(mPort);
+    mConnectionEnded = false;
+    mReply = mManager.get(request);
+    ReplySizeLimit::holdBack(*mReply);
+    connect(mReply, SIGNAL(metaDataChanged()), this, SLOT(onMetaData()));
+    connect(mReply, SIGNAL(readyRead()), this, SLOT(onReadyRead()));
+    connect(mReply, SIGNAL(error(QNetworkReply::NetworkError)), this,
+            SLOT(onError(QNetworkReply::NetworkError)));
+    mDeadline.start(configDeadlineMs());
+    return mReply;
+}
+
+QByteArray ConfigDownload::body() const
+{
+    return mEnd == End::Answered ? mBody.body() : QByteArray();
+}
+
+int ConfigDownload::timeoutMs() const
+{
+    return mReply ? mReply->request().transferTimeout() : 0;
+}
+
+bool ConfigDownload::running() const
+{
+    return mReply && !mReply->isFinished() && mEnd == End::Running;
+}
+
+void ConfigDownload::onMetaData()
+{
+    if (!running())
+        return;
+    if (mBody.announcedTooLarge(*mReply)) {
+        cut();
+        return;
+    }
+    const int status = mReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 200 && encodedAnyway(*mReply)) {
+        qDebug() << "DOWNLOAD ENCODED, refused";
+        stop(End::Refused);
+    }
+}
+
+void ConfigDownload::onReadyRead()
+{
+    if (running() && !mBody.readFrom(*mReply))
+        cut();
+}
+
+void ConfigDownload::onError(QNetworkReply::NetworkError code)
+{
+    if (mEnd != End::Running)
+        return;
+    // Only the transfer time-out cancels a reply that this object did not stop.
+    mEnd = code == QNetworkReply::OperationCanceledError ? End::TimedOut : End::Failed;
+}
+
+void ConfigDownload::onFinished(QNetworkReply *reply)
+{
+    if (reply != mReply)
+        return;
+    mDeadline.stop();
+    if (mEnd == End::Running) {
+        if (reply->error() != QNetworkReply::NoError)
+            mEnd = End::Failed;
+        else if (!mBody.readFrom(*reply))
+            cut();
+        else
+            mEnd = End::Answered;
+    }
+    // Queued: an abort emits finished before it tells the network thread, and
+    // that word must be there before the thread sees its connection end, or
+    // it would send the request again on a new one.
+    QMetaObject::invokeMethod(this, "endConnection", Qt::QueuedConnection);
+}
+
+void ConfigDownload::onDeadline()
+{
+    if (running())
+        stop(End::DeadlinePassed);
+}
+
+void ConfigDownload::endConnection()
+{
+    if (mConnectionEnded)
+        return;
+    mConnectionEnded = true;
+    shutDownTcpConnectionsTo(mPort, mEarlierConnections);
+}
+
+void ConfigDownload::stop(End why)
+{
+    mEnd = why;
+    mDeadline.stop();
+    if (mReply && !mReply->isFinished())
+        mReply->abort();
+}
+
+void ConfigDownload::cut()
+{
+    qDebug() << "DOWNLOAD TOO LARGE, limit" << mBody.maxBytes();
+    stop(End::Cut);
 }

@@ -1,8 +1,15 @@
 #pragma once
 
-#include <QtGlobal>
+#include "replysizelimit.h"
 
-class QNetworkReply;
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <cstdint>
+#include <vector>
+
 class QNetworkRequest;
 class QString;
 
@@ -32,8 +39,71 @@ int configDeadlineMs();
 // Tests shorten the deadline; 0 or less restores deadlineMs.
 void setConfigDeadlineForTests(int msec);
 
-// Aborts reply once configDeadlineMs() have passed from now, unless it has
-// finished by then. The timer lives with the reply.
-void startConfigDeadline(QNetworkReply *reply);
-// True when startConfigDeadline's timer ended this reply.
-bool configDeadlinePassed(const QNetworkReply *reply);
+// One download of the configuration document, from the request to its
+// connection's end: the network manager and its reply, the deadline, the body
+// read within maxRemoteConfigBytes, and the reason the download ended.
+//
+// Its own handling of each signal runs before that of any later receiver:
+// the manager's finished(QNetworkReply*) is connected here first, the reply's
+// error(QNetworkReply::NetworkError) in get(), so a receiver connected after
+// reads end() and body() already settled for that signal.
+//
+// Once the reply has finished, for whatever reason, the download also ends
+// the connection it used. Qt's network thread reads the header lines of an
+// answer one byte per read and goes on for as long as a fast server sends
+// them: an abort is queued behind that loop and never reaches it, so the
+// connection is shut down under it instead, and the loop ends on its own.
+class ConfigDownload : public QObject
+{
+    Q_OBJECT
+public:
+    enum class End {
+        Running,        // no request yet, or the reply has not finished
+        Answered,       // Qt delivered the whole answer (any HTTP status)
+        Failed,         // Qt ended it with an error: no connection, TLS, 4xx, 5xx, cut short
+        TimedOut,       // nothing arrived for the transfer time-out
+        DeadlinePassed, // not over configDeadlineMs() after the request
+        Cut,            // the body passed the bound, announced or received
+        Refused,        // a 200 that came compressed: no document
+    };
+
+    explicit ConfigDownload(QObject *parent = nullptr);
+    // A download still running is dropped without a signal, its connection ended.
+    ~ConfigDownload() override;
+
+    QNetworkAccessManager *manager() { return &mManager; }
+
+    // Sends configRequest(host) and starts the deadline; once per object.
+    QNetworkReply *get(const QString &host);
+
+    End end() const { return mEnd; }
+    // The whole body once end() is Answered; empty otherwise.
+    QByteArray body() const;
+    // The transfer time-out the request carries.
+    int timeoutMs() const;
+
+private slots:
+    void onMetaData();
+    void onReadyRead();
+    void onError(QNetworkReply::NetworkError code);
+    void onFinished(QNetworkReply *reply);
+    void onDeadline();
+    void endConnection();
+
+private:
+    bool running() const;
+    // Records why and aborts the reply, which emits error and finished at once.
+    void stop(End why);
+    void cut();
+
+    QNetworkAccessManager mManager;
+    QPointer<QNetworkReply> mReply;
+    QTimer mDeadline;
+    ReplySizeLimit mBody;
+    End mEnd = End::Running;
+    // The server's port, and the connections to it that were open before the
+    // request: those are not this download's.
+    std::uint16_t mPort = 0;
+    std::vector<std::uint64_t> mEarlierConnections;
+    bool mConnectionEnded = true;
+};

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "configrequest.h"
 #include "settingsmap.h"
 
 #include <QByteArray>
 #include <QIcon>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainterPath>
 #include <QPoint>
@@ -94,7 +94,9 @@ private:
     ManualsForm *mManualsForm;
     // Press position while the window is dragged; (0, 0) when no button is held.
     QPoint mDragPos;
-    QNetworkAccessManager mNetManager;
+    // The configuration download: its own network manager, the reply, its
+    // bounds and why it ended.
+    ConfigDownload mDownload;
     // 0 not started, 1 request sent, 2 finished.
     int mDownloadState = 0;
     // Base address of the configuration, always ending in "/".

@@ -7,7 +7,6 @@
 #include "manualsform.h"
 #include "regularfile.h"
 #include "remoteconfig.h"
-#include "replysizelimit.h"
 #include "settingsfile.h"
 #include "tabswidget.h"
 #include "ui_mainform.h"
@@ -39,14 +38,6 @@ QByteArray readDocumentFile(QFile &file)
         return QByteArray();
     }
     return content;
-}
-
-// The request asks for the body as it is; a reply encoded anyway would give
-// compressed bytes, which are no document and are not inflated here.
-bool encodedAnyway(const QNetworkReply &reply)
-{
-    const QByteArray encoding = reply.rawHeader(QByteArrayLiteral("Content-Encoding")).trimmed();
-    return !encoding.isEmpty() && encoding.toLower() != "identity";
 }
 
 QByteArray storedConfig(const QSettings &settings)
@@ -104,7 +95,7 @@ void MainForm::startConfigRoad()
         downloadEnded();
         return;
     }
-    connect(&mNetManager, SIGNAL(finished(QNetworkReply *)), this,
+    connect(mDownload.manager(), SIGNAL(finished(QNetworkReply *)), this,
             SLOT(downloadFinished(QNetworkReply *)));
     downloadNext();
 }
@@ -155,9 +146,7 @@ void MainForm::downloadNext()
     if (mDownloadState == 1) {
         mConfigLoaded = false;
         mConfigData = QByteArray();
-        QNetworkReply *reply = mNetManager.get(configRequest(mHost));
-        ReplySizeLimit::attach(reply, maxRemoteConfigBytes);
-        startConfigDeadline(reply);
+        QNetworkReply *reply = mDownload.get(mHost);
         connect(reply, SIGNAL(error(QNetworkReply::NetworkError)), this,
                 SLOT(downloadError(QNetworkReply::NetworkError)));
     } else if (mDownloadState == 2) {
@@ -172,14 +161,8 @@ void MainForm::downloadFinished(QNetworkReply *reply)
     qDebug() << "HTTP STATUS =" << status;
     if (status == 200) {
         // A body cut short (time-out, deadline, size bound, lost connection)
-        // is no document, nor is one that came compressed.
-        QByteArray body;
-        if (reply->error() == QNetworkReply::NoError) {
-            if (encodedAnyway(*reply))
-                qDebug() << "DOWNLOAD ENCODED, refused";
-            else
-                body = ReplySizeLimit::body(reply);
-        }
+        // is no document, nor is one that came compressed: it is empty here.
+        const QByteArray body = mDownload.body();
         if (mDownloadState != 1) {
             qDebug() << "INVALID STATE";
             return;
@@ -194,15 +177,12 @@ void MainForm::downloadFinished(QNetworkReply *reply)
 void MainForm::downloadError(QNetworkReply::NetworkError code)
 {
     qDebug() << "MainForm::downloadError";
-    // Only the transfer time-out, the deadline and the size bound cancel the
-    // reply; the size bound has said so already.
-    const auto *reply = qobject_cast<QNetworkReply *>(sender());
-    if (code == QNetworkReply::OperationCanceledError && reply && !ReplySizeLimit::cutOff(reply)) {
-        if (configDeadlinePassed(reply))
-            qDebug() << "DOWNLOAD DEADLINE PASSED after" << configDeadlineMs() << "ms";
-        else
-            qDebug() << "DOWNLOAD TIMED OUT after" << reply->request().transferTimeout() << "ms";
-    }
+    Q_UNUSED(code)
+    // The size bound and the refusal have said so already.
+    if (mDownload.end() == ConfigDownload::End::DeadlinePassed)
+        qDebug() << "DOWNLOAD DEADLINE PASSED after" << configDeadlineMs() << "ms";
+    else if (mDownload.end() == ConfigDownload::End::TimedOut)
+        qDebug() << "DOWNLOAD TIMED OUT after" << mDownload.timeoutMs() << "ms";
     mDownloadState = 1;
 }
 

@@ -1,38 +1,36 @@
 #pragma once
 
 #include <QByteArray>
-#include <QObject>
+#include <QtGlobal>
 
 class QNetworkReply;
 
-// Reads a reply's body as it arrives into a buffer of its own and ends the
-// reply once the body passes a bound, so that a huge or endless answer cannot
-// fill the memory. The network stack is held to a small read buffer, so what
-// the reply and this reader hold together stays near the bound whatever the
-// framing. It lives as the reply's child and goes with it.
-class ReplySizeLimit : public QObject
+// A reply's body, read as it arrives into a buffer of its own up to a bound,
+// so that a huge or endless answer cannot fill the memory. Whoever reads it
+// ends the reply once the bound is passed.
+class ReplySizeLimit
 {
-    Q_OBJECT
 public:
-    // Watches reply; more than maxBytes of body (announced or received) aborts it.
-    static void attach(QNetworkReply *reply, qint64 maxBytes);
+    explicit ReplySizeLimit(qint64 maxBytes);
 
-    // True when attach's limit ended this reply.
-    static bool cutOff(const QNetworkReply *reply);
+    // Holds reply's network stack to a small read buffer, so that what it and
+    // this buffer hold together stays near the bound whatever the framing.
+    static void holdBack(QNetworkReply &reply);
 
-    // The whole body of a reply that attach watches, once it has finished:
-    // what was read as it arrived and what is left. Empty when it was cut off.
-    static QByteArray body(QNetworkReply *reply);
+    // True when reply announces a length past the bound: refused before any
+    // of it is read.
+    bool announcedTooLarge(const QNetworkReply &reply) const;
 
-private slots:
-    void onMetaData();
-    void onReadyRead();
+    // Takes what reply holds now. False once the body has passed the bound;
+    // then nothing of it is kept.
+    bool readFrom(QNetworkReply &reply);
+
+    // What was read so far; empty once the bound was passed.
+    const QByteArray &body() const { return mBody; }
+    qint64 maxBytes() const { return mMaxBytes; }
 
 private:
-    ReplySizeLimit(QNetworkReply *reply, qint64 maxBytes);
-    void cut();
-
-    QNetworkReply *mReply;
     qint64 mMaxBytes;
     QByteArray mBody;
+    bool mPassed = false;
 };

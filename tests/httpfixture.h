@@ -28,6 +28,8 @@ public:
         Endless, // a 200 whose body never ends: writes as fast as it is read
         Chunked, // the same, framed as chunks of a chunked transfer
         Trickle, // a 200 whose announced body comes one byte at a time
+        EndlessHead, // a status line, then header lines for ever, as fast as they are read
+        Hold,    // writes the bytes set by hold(), then keeps the connection open
     };
 
     explicit HttpFixture(QObject *parent = nullptr) : QTcpServer(parent)
@@ -58,6 +60,13 @@ public:
         mBody = bytes;
     }
     void endless() { mMode = Mode::Endless; }
+    void endlessHead() { mMode = Mode::EndlessHead; }
+    // Writes bytes and then neither writes nor closes: only the client can end it.
+    void hold(const QByteArray &bytes)
+    {
+        mMode = Mode::Hold;
+        mBody = bytes;
+    }
     void endlessChunked() { mMode = Mode::Chunked; }
     // Announces body's length, then writes one byte of it every intervalMs.
     void trickle(const QByteArray &body, int intervalMs)
@@ -94,6 +103,8 @@ public:
     // Bytes of an endless body written so far; may be read from another
     // thread while the server runs on a thread of its own.
     std::atomic<qint64> endlessWritten{0};
+    // Bytes of endless header lines written so far.
+    qint64 headWritten = 0;
     // Bytes of a trickled body written so far.
     qint64 trickleWritten = 0;
     // Connections accepted, and closed by the client.
@@ -160,6 +171,17 @@ private slots:
             socket->write("\r\n");
     }
 
+    void writeMoreHead(qint64)
+    {
+        auto *socket = qobject_cast<QTcpSocket *>(sender());
+        if (socket->state() != QAbstractSocket::ConnectedState || socket->bytesToWrite() > 0)
+            return;
+        QByteArray lines;
+        for (int i = 0; i < 1024; ++i)
+            lines += "X-Korvel-Pad: " + QByteArray(48, 'p') + "\r\n";
+        headWritten += socket->write(lines);
+    }
+
     void writeNextTrickle()
     {
         auto *timer = qobject_cast<QTimer *>(sender());
@@ -176,6 +198,13 @@ private:
     {
         switch (mMode) {
         case Mode::Silent:
+            return;
+        case Mode::Hold:
+            socket->write(mBody);
+            return;
+        case Mode::EndlessHead:
+            socket->write("HTTP/1.1 200 OK\r\n");
+            connect(socket, SIGNAL(bytesWritten(qint64)), this, SLOT(writeMoreHead(qint64)));
             return;
         case Mode::Garbage:
             socket->write(mBody);

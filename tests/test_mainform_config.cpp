@@ -204,6 +204,60 @@ struct ServerThread
     HttpFixture *server;
 };
 
+// A server on a thread of its own, seen from the test's thread: it goes on
+// writing while the window's thread is busy or waits.
+class OwnThreadServer
+{
+public:
+    // Runs work on the server's thread and waits for it.
+    void run(const std::function<void(HttpFixture &)> &work)
+    {
+        HttpFixture *server = mThread.server;
+        QMetaObject::invokeMethod(
+            server, [&] { work(*server); }, Qt::BlockingQueuedConnection);
+    }
+    // Listens, lets setUp choose what it answers; the "host" that reaches it,
+    // empty when it cannot listen.
+    QString start(const std::function<void(HttpFixture &)> &setUp)
+    {
+        QString host;
+        run([&](HttpFixture &server) {
+            if (!server.start())
+                return;
+            setUp(server);
+            host = server.baseUrl();
+        });
+        return host;
+    }
+    int requests()
+    {
+        int count = 0;
+        run([&](HttpFixture &server) { count = server.requests.size(); });
+        return count;
+    }
+    int connections()
+    {
+        int count = 0;
+        run([&](HttpFixture &server) { count = server.connections; });
+        return count;
+    }
+    int closedByClient()
+    {
+        int count = 0;
+        run([&](HttpFixture &server) { count = server.closedByClient; });
+        return count;
+    }
+    qint64 headWritten()
+    {
+        qint64 bytes = 0;
+        run([&](HttpFixture &server) { bytes = server.headWritten; });
+        return bytes;
+    }
+
+private:
+    ServerThread mThread;
+};
+
 // Keeps this thread from serving events, as a busy window would, until the
 // server on its own thread has written at least target bytes of an endless
 // body or has written nothing more for a second (nobody takes it).
@@ -672,6 +726,115 @@ private slots:
         QCOMPARE(storedCopy(), builtInBytes());
         QVERIFY(messages.texts.isEmpty());
         QTRY_COMPARE(server.closedByClient, 1);
+    }
+
+    // However a download ends early, its connection ends with it. The server
+    // here never closes: it sends header lines for ever, a body past the
+    // bound, or an encoded head and then nothing. Each must see the client
+    // hang up soon after the road's end, not whenever the server gives up.
+    // It writes from a thread of its own, so that a window that waits on Qt's
+    // network thread cannot pause it and so let that thread catch up.
+    void endedDownloadClosesItsConnection_data()
+    {
+        QTest::addColumn<QString>("serve");
+        QTest::addColumn<int>("timeoutMs");
+        QTest::addColumn<int>("deadlineMs");
+        QTest::addColumn<QByteArray>("line");
+        // When the road ends, counted from the request.
+        QTest::addColumn<int>("endMs");
+        const int never = 600000;
+        QTest::newRow("time-out") << "head" << 500 << never
+                                  << QByteArray("DOWNLOAD TIMED OUT after 500 ms") << 500;
+        QTest::newRow("deadline") << "head" << never << 1500
+                                  << QByteArray("DOWNLOAD DEADLINE PASSED after 1500 ms") << 1500;
+        QTest::newRow("cut") << "body" << never << never
+                             << QByteArray("DOWNLOAD TOO LARGE, limit " +
+                                           QByteArray::number(maxRemoteConfigBytes))
+                             << 0;
+        QTest::newRow("refusal") << "encoded" << never << never
+                                 << QByteArray("DOWNLOAD ENCODED, refused") << 0;
+    }
+
+    void endedDownloadClosesItsConnection()
+    {
+        QFETCH(QString, serve);
+        QFETCH(int, timeoutMs);
+        QFETCH(int, deadlineMs);
+        QFETCH(QByteArray, line);
+        QFETCH(int, endMs);
+        OwnThreadServer server;
+        const QString host = server.start([&](HttpFixture &fixture) {
+            if (serve == QLatin1String("head"))
+                fixture.endlessHead();
+            else if (serve == QLatin1String("body"))
+                fixture.endless();
+            else
+                fixture.hold("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n"
+                             "Content-Length: 4096\r\n\r\n\x1f\x8b");
+        });
+        QVERIFY(!host.isEmpty());
+        writeSettings({{"host", host}});
+        setConfigTransferTimeoutForTests(timeoutMs);
+        setConfigDeadlineForTests(deadlineMs);
+        QTest::ignoreMessage(QtDebugMsg, line.constData());
+        MainForm window(0, nullptr);
+        QTRY_COMPARE_WITH_TIMEOUT(server.requests(), 1, 20000);
+        QElapsedTimer sinceRequest;
+        sinceRequest.start();
+        // The bound is the behaviour here: a hang-up that comes only when a
+        // time-out or deadline of minutes would have ended the road fails.
+        // A busy machine gets ten seconds of room past the road's end.
+        const int closeBy = endMs + 10000;
+        QTRY_VERIFY2_WITH_TIMEOUT(server.closedByClient() == 1, "the connection stayed open",
+                                  closeBy);
+        QVERIFY2(sinceRequest.elapsed() <= closeBy,
+                 qPrintable(QString::number(sinceRequest.elapsed())));
+        QVERIFY(waitForEndStep(window));
+        QCOMPARE(server.connections(), 1);
+        QCOMPARE(storedCopy(), builtInBytes());
+    }
+
+    // A window that goes while header lines pour in ends that connection too.
+    void windowDestroyedDuringEndlessHead()
+    {
+        OwnThreadServer server;
+        const QString host = server.start([](HttpFixture &fixture) { fixture.endlessHead(); });
+        QVERIFY(!host.isEmpty());
+        writeSettings({{"host", host}});
+        QElapsedTimer sinceGone;
+        {
+            MainForm window(0, nullptr);
+            QTRY_VERIFY_WITH_TIMEOUT(server.headWritten() > 0, 20000);
+            sinceGone.start();
+        }
+        QTRY_VERIFY2_WITH_TIMEOUT(server.closedByClient() == 1, "the connection stayed open",
+                                  10000);
+        QVERIFY2(sinceGone.elapsed() <= 10000, qPrintable(QString::number(sinceGone.elapsed())));
+        QCOMPARE(server.connections(), 1);
+        QVERIFY(storedCopy().isNull());
+    }
+
+    // Only the download's own connection is ended: one that the process held
+    // to the same server before the request stays usable.
+    void earlierConnectionToTheServerIsKept()
+    {
+        OwnThreadServer server;
+        const QString host = server.start([](HttpFixture &fixture) { fixture.endlessHead(); });
+        QVERIFY(!host.isEmpty());
+        QTcpSocket earlier;
+        earlier.connectToHost(QHostAddress::LocalHost, quint16(QUrl(host).port()));
+        QVERIFY(earlier.waitForConnected(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(server.connections(), 1, 10000);
+        writeSettings({{"host", host}});
+        setConfigTransferTimeoutForTests(500);
+        QTest::ignoreMessage(QtDebugMsg, "DOWNLOAD TIMED OUT after 500 ms");
+        MainForm window(0, nullptr);
+        QVERIFY(waitForEndStep(window, 20000));
+        QTRY_VERIFY_WITH_TIMEOUT(server.closedByClient() == 1, 10000);
+        // A connection shut down with the download's could not carry this.
+        earlier.write("GET /dovave/other HTTP/1.1\r\n\r\n");
+        QTRY_COMPARE_WITH_TIMEOUT(server.requests(), 2, 10000);
+        QCOMPARE(server.closedByClient(), 1);
     }
 
     // A readable document announced larger than the bound is not taken.

@@ -1,6 +1,6 @@
 // The Windows platform layer against the system's own calls: data protection,
-// the settings file's attributes, the screen's DPI, the private file and the
-// detached start of a program. Plain C++ and Win32, no Qt; prints one line
+// the settings file's attributes, the screen's DPI, the private file, the
+// detached start of a program and the end of TCP connections. Plain C++ and Win32, no Qt; prints one line
 // per failed check and exits non-zero when any check failed.
 #include "dataprotection.h"
 #include "fileattributes.h"
@@ -8,6 +8,9 @@
 #include "processlaunch.h"
 #include "regularfile.h"
 #include "screendpi.h"
+#include "tcpconnections.h"
+
+#include <winsock2.h>
 
 #include <windows.h>
 
@@ -862,6 +865,49 @@ void programNotStarted()
     }
 }
 
+// A loopback server and two connections to it: the one known before is kept,
+// the other is shut down, and the server sees its end.
+void endsOnlyNewTcpConnections()
+{
+    gCase = "endsOnlyNewTcpConnections";
+    WSADATA data;
+    CHECK_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
+    const SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int length = sizeof address;
+    CHECK_EQ(bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+    CHECK_EQ(listen(listener, 4), 0);
+    CHECK_EQ(getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length), 0);
+    const std::uint16_t port = ntohs(address.sin_port);
+    // A connection and the server's end of it, which waits at most 10 s for data.
+    const auto connectOne = [&](SOCKET &client, SOCKET &server) {
+        client = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        CHECK_EQ(connect(client, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+        server = accept(listener, nullptr, nullptr);
+        const DWORD waitMs = 10000;
+        setsockopt(server, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char *>(&waitMs),
+                   sizeof waitMs);
+    };
+    SOCKET kept = INVALID_SOCKET, keptServer = INVALID_SOCKET;
+    connectOne(kept, keptServer);
+    const std::vector<std::uint64_t> known = tcpConnectionsTo(port);
+    CHECK_EQ(known.size(), std::size_t(1));
+    SOCKET fresh = INVALID_SOCKET, freshServer = INVALID_SOCKET;
+    connectOne(fresh, freshServer);
+    CHECK_EQ(tcpConnectionsTo(port).size(), std::size_t(2));
+
+    CHECK_EQ(shutDownTcpConnectionsTo(port, known), 1);
+    char byte = 0;
+    CHECK_EQ(recv(freshServer, &byte, 1, 0), 0);
+    CHECK_EQ(send(kept, "k", 1, 0), 1);
+    CHECK_EQ(recv(keptServer, &byte, 1, 0), 1);
+    for (SOCKET one : {kept, keptServer, fresh, freshServer, listener})
+        closesocket(one);
+    WSACleanup();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -890,6 +936,7 @@ int main(int argc, char **argv)
     plantedLinksAreNotOpened();
     argumentsArriveUnchanged(folder);
     programNotStarted();
+    endsOnlyNewTcpConnections();
     RemoveDirectoryW(toWide(folder).c_str());
 
     std::printf("platform: %d passed, %d failed\n", gChecks - gFailures, gFailures);
