@@ -487,9 +487,10 @@ private slots:
         clock.start();
         MainForm window(0, nullptr);
         QCOMPARE(enabledConfigControls(window), 0);
-        // The controls come on no earlier than the time-out.
+        // The controls come on no earlier than the time-out, which Qt runs
+        // on a coarse timer: that may fire up to 5 % early.
         QVERIFY(waitForEndStep(window, 60000));
-        QVERIFY(clock.elapsed() >= 2000);
+        QVERIFY2(clock.elapsed() >= 1900, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(storedCopy(), builtInBytes());
         QTRY_COMPARE(server.requests.size(), 1);
         QTRY_COMPARE(server.closedByClient, 1);
