@@ -229,10 +229,11 @@ private slots:
         // start the period again.
         QTRY_VERIFY(timer->remainingTime() < 300);
 
-        // No event runs from the poll to the reading below, so the old period
-        // could only have less than 300 ms left by then, less the time the
-        // call and the reading took; a new one has 500 ms less that time (and
-        // a coarse timer's slack). Their sum tells them apart after any stall.
+        // No event runs from the poll to the reading below. The old period had
+        // less than 300 ms left at the poll and has that less the time taken
+        // since; a new one has 500 ms less the time taken (and a coarse
+        // timer's 5 %). The reading plus the time taken tells them apart; a
+        // stall in between only adds to it, so it never fails a new period.
         QElapsedTimer clock;
         clock.start();
         label->playHoveredAnim(7);
