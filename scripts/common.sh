@@ -28,9 +28,9 @@ bench_packages=(xvfb xauth libx11-dev)
 # The test command sets this to ON: what CI builds must build without a warning.
 korvel_werror=${korvel_werror:-OFF}
 
-# The targets to build; empty builds everything (the test command), the client
-# command names its own so that no test program is built.
-korvel_targets=(${korvel_targets[@]+"${korvel_targets[@]}"})
+# The targets to build: none named builds everything (the test command); the
+# client command names its own, so that no test program is built.
+korvel_targets=()
 
 korvel_build() {
     korvel_install "${build_packages[@]}" "$@"
