@@ -46,7 +46,7 @@ bool waitForEndStep(const MainForm &window, int timeout)
 }
 
 // head and padding blanks, packed by zlib with gzip framing; the blanks are
-// fed in pieces, so that the packed form stays small.
+// fed a mebibyte at a time, so that the packed form stays small.
 QByteArray gzipped(const QByteArray &head, qint64 padding)
 {
     z_stream stream{};

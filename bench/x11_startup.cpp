@@ -220,7 +220,7 @@ int main(int argc, char **argv)
     }
     // The client against the like-for-like floor: start-up and resident memory.
     // The floor converts its icon on Qt's pool, which starts a thread for
-    // each core up to the pieces of the picture: the client converts its
+    // each core up to the segments of the picture: the client converts its
     // pictures without it. (On a single core the two cannot differ.)
     const double timeTarget = 1.25, memoryTarget = 1.15, poolTarget = 0.5;
     const Program &floor = programs.front();
