@@ -1,7 +1,9 @@
 // Start-up figure under a real X server: from exec to the first MapNotify of
 // the client's top-level window, and the client's resident memory two seconds
 // after that, with its anonymous part (heap, decoded images, relocated data)
-// and its file-backed part (pages of the libraries and fonts). Each start gets
+// and its file-backed part (pages of the libraries and fonts), and its threads
+// then, with those of Qt's pools among them (a thread for every core would
+// keep a stack and an allocator arena each resident). Each start gets
 // a fresh HOME and TMPDIR; the programs are run interleaved, the first being
 // the floor.
 // Usage: bench_x11_startup <runs> <label>=<program> [<label>=<program> ...]
@@ -21,9 +23,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -36,7 +40,7 @@ struct Program
     std::string path;
     bool withGl = false;
     bool withoutGl = false;
-    std::vector<double> ms, rssMiB, anonMiB, fileMiB;
+    std::vector<double> ms, rssMiB, anonMiB, fileMiB, threads, pooled;
 };
 
 // The _NET_WM_PID of a window, or 0.
@@ -79,6 +83,26 @@ Resident residentMiB(pid_t pid)
         field("RssFile:", &r.file);
     }
     return r;
+}
+
+// Threads of a process, and how many of them are named as Qt's pools name theirs.
+std::pair<int, int> threadCount(pid_t pid)
+{
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    int all = 0, pooled = 0;
+    if (DIR *dir = opendir(tasks.c_str())) {
+        while (const dirent *entry = readdir(dir)) {
+            if (entry->d_name[0] == '.')
+                continue;
+            ++all;
+            std::ifstream comm(tasks + "/" + entry->d_name + "/comm");
+            std::string name;
+            std::getline(comm, name);
+            pooled += name == "Thread (pooled)" ? 1 : 0;
+        }
+        closedir(dir);
+    }
+    return {all, pooled};
 }
 
 std::string freshSandbox()
@@ -131,6 +155,7 @@ bool runOnce(Display *display, Program &program)
     }
     usleep(2000000);
     const Resident rss = residentMiB(child);
+    const std::pair<int, int> threads = threadCount(child);
     kill(child, SIGTERM);
     int status = 0;
     waitpid(child, &status, 0);
@@ -141,6 +166,8 @@ bool runOnce(Display *display, Program &program)
     program.rssMiB.push_back(rss.total);
     program.anonMiB.push_back(rss.anon);
     program.fileMiB.push_back(rss.file);
+    program.threads.push_back(threads.first);
+    program.pooled.push_back(threads.second);
     return rss.total > 0;
 }
 
@@ -186,23 +213,33 @@ int main(int argc, char **argv)
                 p.rssMiB.clear();
                 p.anonMiB.clear();
                 p.fileMiB.clear();
+                p.threads.clear();
+                p.pooled.clear();
             }
         }
     }
     // The client against the like-for-like floor: start-up and resident memory.
-    const double timeTarget = 1.25, memoryTarget = 1.15;
+    // The floor converts its icon on Qt's pool, which starts a thread for
+    // each core up to the segments of the picture: the client converts its
+    // pictures without it. (On a single core the two cannot differ.)
+    const double timeTarget = 1.25, memoryTarget = 1.15, poolTarget = 0.5;
     const Program &floor = programs.front();
     for (const Program &p : programs) {
         const double timeRatio = median(p.ms) / median(floor.ms);
         const double memoryRatio = median(p.rssMiB) / median(floor.rssMiB);
+        const double poolRatio = median(p.pooled) / std::max(1.0, median(floor.pooled));
         std::printf("X11 start-up, %-14s exec to first MapNotify %.1f ms (ratio %.3f vs %s), "
-                    "resident 2 s after %.1f MiB (ratio %.3f; anonymous %.1f, file-backed %.1f)",
+                    "resident 2 s after %.1f MiB (ratio %.3f; anonymous %.1f, file-backed %.1f), "
+                    "threads %.0f with %.0f pooled (pooled ratio %.3f)",
                     p.label.c_str(), median(p.ms), timeRatio, floor.label.c_str(),
-                    median(p.rssMiB), memoryRatio, median(p.anonMiB), median(p.fileMiB));
+                    median(p.rssMiB), memoryRatio, median(p.anonMiB), median(p.fileMiB),
+                    median(p.threads), median(p.pooled), poolRatio);
         if (p.label == "korvelia")
-            std::printf(": start-up target <= %.2f %s, memory target <= %.2f %s", timeTarget,
-                        timeRatio <= timeTarget ? "PASS" : "FAIL", memoryTarget,
-                        memoryRatio <= memoryTarget ? "PASS" : "FAIL");
+            std::printf(": start-up target <= %.2f %s, memory target <= %.2f %s, pooled threads "
+                        "target <= %.2f %s",
+                        timeTarget, timeRatio <= timeTarget ? "PASS" : "FAIL", memoryTarget,
+                        memoryRatio <= memoryTarget ? "PASS" : "FAIL", poolTarget,
+                        poolRatio <= poolTarget ? "PASS" : "FAIL");
         std::printf("\n");
     }
     XCloseDisplay(display);

@@ -5,6 +5,13 @@
 # the single-instance key never touch the user's) and the offscreen platform.
 set(KORVEL_SANDBOX_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/run-in-sandbox.sh)
 
+# CTest's limit for one test program, scaled with the build: a program under
+# the sanitizers costs about five times the processor time of the plain one.
+set(KORVEL_TEST_TIMEOUT 300)
+if(KORVEL_SANITIZE)
+  math(EXPR KORVEL_TEST_TIMEOUT "${KORVEL_TEST_TIMEOUT} * 5")
+endif()
+
 function(korvel_add_test name)
   cmake_parse_arguments(T "RESOURCES" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -18,5 +25,5 @@ function(korvel_add_test name)
     KORVEL_BINARY_PATH="$<TARGET_FILE:korvelia>")
   add_dependencies(${name} korvelia)
   add_test(NAME ${name} COMMAND sh ${KORVEL_SANDBOX_SCRIPT} $<TARGET_FILE:${name}>)
-  set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${KORVEL_TEST_TIMEOUT})
 endfunction()

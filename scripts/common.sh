@@ -28,8 +28,16 @@ bench_packages=(xvfb xauth libx11-dev)
 # The test command sets this to ON: what CI builds must build without a warning.
 korvel_werror=${korvel_werror:-OFF}
 
+# The targets to build: none named builds everything (the test command); the
+# client command names its own, so that no test program is built.
+korvel_targets=()
+
 korvel_build() {
     korvel_install "${build_packages[@]}" "$@"
     cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEL_WERROR="$korvel_werror" >/dev/null
-    cmake --build "$build" -j"$(nproc)"
+    if [ ${#korvel_targets[@]} -eq 0 ]; then
+        cmake --build "$build" -j"$(nproc)"
+    else
+        cmake --build "$build" -j"$(nproc)" --target "${korvel_targets[@]}"
+    fi
 }

@@ -229,11 +229,20 @@ private slots:
         // start the period again.
         QTRY_VERIFY(timer->remainingTime() < 300);
 
+        // No event runs from the poll to the reading below. The old period had
+        // less than 300 ms left at the poll and has that less the time taken
+        // since; a new one has 500 ms less the time taken (and a coarse
+        // timer's 5 %). The reading plus the time taken tells them apart; a
+        // stall in between only adds to it, so it never fails a new period.
+        QElapsedTimer clock;
+        clock.start();
         label->playHoveredAnim(7);
+        const int remaining = timer->remainingTime();
+        const qint64 taken = clock.elapsed();
         QCOMPARE(blinkTimer(label), timer);
         QVERIFY(timer->isActive());
-        // Nothing ran since the last poll: only a new period is this long.
-        QVERIFY(timer->remainingTime() >= 300);
+        QVERIFY2(remaining + taken >= 400,
+                 qPrintable(QStringLiteral("%1 ms left after %2 ms").arg(remaining).arg(taken)));
         QVERIFY(hoverLookOn(label));
         // The full count again: seven ticks still blinking, the eighth ends it.
         for (int k = 1; k <= 7; ++k) {
@@ -261,7 +270,7 @@ private slots:
             looks << hoverLookOn(label);
             times << clock.elapsed();
         });
-        QTRY_VERIFY_WITH_TIMEOUT(timer.isNull(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(timer.isNull(), 30000);
         QCOMPARE(looks, (QList<bool>{false, true, false}));
         // A busy machine only delays ticks, and the next one keeps its own
         // schedule (so two ticks may come closer than 500 ms): tick k comes no

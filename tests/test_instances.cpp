@@ -17,6 +17,10 @@ using namespace instanceguard;
 namespace {
 const char wakeUpLine[] = "(\"KORVELIA.another.instance\")";
 
+// Room for a start or an end of the program: one of the sanitized build on a
+// busy machine was seen to take more than 15 s. The waits end at the event.
+constexpr int startWaitMs = 120000;
+
 QProcessEnvironment withRuntimeFolder(const QString &runtime)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -53,7 +57,7 @@ struct Instance
         if (process.state() == QProcess::NotRunning)
             return true;
         process.terminate();
-        return process.waitForFinished(10000);
+        return process.waitForFinished(startWaitMs);
     }
 };
 
@@ -69,7 +73,7 @@ LaterStart startAgain(const QProcessEnvironment &environment)
     p.setProcessEnvironment(environment);
     p.start(QStringLiteral(KORVEL_BINARY_PATH), QStringList());
     LaterStart result;
-    if (!p.waitForFinished(30000)) {
+    if (!p.waitForFinished(startWaitMs)) {
         p.kill();
         p.waitForFinished();
         return result;
@@ -94,7 +98,7 @@ bool wakesUp(Instance &first, const QProcessEnvironment &environment)
         return false;
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 30000) {
+    while (clock.elapsed() < startWaitMs) {
         first.process.waitForReadyRead(100);
         if (first.readErrors().count(wakeUpLine) > before)
             return true;
@@ -152,7 +156,7 @@ bool waitForMailbox(Instance &first, const QString &folder = runtimeFolder())
 {
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 30000 && first.process.state() == QProcess::Running) {
+    while (clock.elapsed() < startWaitMs && first.process.state() == QProcess::Running) {
         // The first instance takes its lock before it sizes the mailbox.
         if (isLockHeld(lockPath(folder)) && QFileInfo(mailboxPath(folder)).size() == 5000)
             return true;
@@ -436,7 +440,7 @@ private slots:
         QVERIFY(alone.start(environment));
         QElapsedTimer clock;
         clock.start();
-        while (!alone.readErrors().contains("SingleApp error") && clock.elapsed() < 30000 &&
+        while (!alone.readErrors().contains("SingleApp error") && clock.elapsed() < startWaitMs &&
                alone.process.state() == QProcess::Running)
             alone.process.waitForReadyRead(100);
         QVERIFY(alone.readErrors().contains("SingleApp error"));

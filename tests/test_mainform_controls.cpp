@@ -229,7 +229,8 @@ private slots:
             press(button);
         tabs->setCurrentIndex(1);
         QCOMPARE(blinking(button), !panelOpen);
-        QTRY_VERIFY_WITH_TIMEOUT(!blinking(button), 6000); // 8 ticks of 500 ms
+        // 8 ticks of 500 ms; a busy machine only delays them.
+        QTRY_VERIFY_WITH_TIMEOUT(!blinking(button), 60000);
         if (panelOpen)
             press(button);
         tabs->setCurrentIndex(0);

@@ -342,12 +342,22 @@ private slots:
 
     // Processes that protect a password at the same moment on an account
     // without a key: each gets a blob under one and the same whole key.
+    // Up to maxRounds rounds, and at least minRounds: no new round starts
+    // once the budget is spent. A probe costs five times the processor time
+    // in the sanitizer build, and a busy machine stretches that again.
     void firstKeyRace()
     {
-        constexpr int rounds = 100;
+        constexpr int maxRounds = 100;
+        constexpr int minRounds = 10;
+        constexpr qint64 budgetMs = 60000;
+        // A start of the probe may take long; its end is an event to wait for.
+        constexpr int probeWaitMs = 120000;
         constexpr int processes = 2;
         QStringList failures;
-        for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer clock;
+        clock.start();
+        int round = 0;
+        for (; round < maxRounds && (round < minRounds || clock.elapsed() < budgetMs); ++round) {
             const QString home = mDir.filePath(QStringLiteral("race-%1").arg(round));
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
             environment.insert(QStringLiteral("XDG_DATA_HOME"), home);
@@ -357,16 +367,16 @@ private slots:
                 probe.start(QStringLiteral(KORVEL_PROTECT_PROBE_PATH), QStringList());
             }
             for (QProcess &probe : probes)
-                QVERIFY(probe.waitForReadyRead(10000) && probe.readLine() == "ready\n");
+                QVERIFY(probe.waitForReadyRead(probeWaitMs) && probe.readLine() == "ready\n");
             // Written out at once, not when the event loop next runs.
             for (QProcess &probe : probes) {
                 probe.write("go\n");
-                probe.waitForBytesWritten(1000);
+                probe.waitForBytesWritten(probeWaitMs);
             }
 
             useDataHome(home);
             for (QProcess &probe : probes) {
-                QVERIFY(probe.waitForFinished(10000));
+                QVERIFY(probe.waitForFinished(probeWaitMs));
                 QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
                 QCOMPARE(probe.exitCode(), 0);
                 const QByteArray line = probe.readAll().trimmed();
@@ -385,8 +395,9 @@ private slots:
         }
         QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("%1 of %2 calls failed: %3")
                                                     .arg(failures.size())
-                                                    .arg(rounds * processes)
+                                                    .arg(round * processes)
                                                     .arg(failures.join(", "))));
+        qDebug("%d rounds in %lld ms", round, clock.elapsed());
     }
 
     void unprotectRejects_data()

@@ -42,10 +42,14 @@ std::u16string u16(const QString &text)
     return text.toStdU16String();
 }
 
-// Children of this process that have ended but were never waited for.
-QStringList zombieChildren()
+// Every child of this process, running or ended but not yet waited for, as
+// "pid state". Once a test starts no more, this can only shrink: a test waits
+// for it to be empty. A list of the ended ones alone would be empty while the
+// children still run and again after each is reaped, so it can hold, fail and
+// hold again.
+QStringList childrenLeft()
 {
-    QStringList zombies;
+    QStringList children;
     const QString self = QString::number(getpid());
     QDirIterator it(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
@@ -53,10 +57,10 @@ QStringList zombieChildren()
         // "pid (name) state ppid ...": the name may hold blanks, so read after it.
         const QStringList fields = stat.mid(stat.lastIndexOf(QLatin1Char(')')) + 2)
                                        .split(QLatin1Char(' '));
-        if (fields.size() > 1 && fields[0] == QLatin1String("Z") && fields[1] == self)
-            zombies << it.fileName();
+        if (fields.size() > 1 && fields[1] == self)
+            children << it.fileName() + QLatin1Char(' ') + fields[0];
     }
-    return zombies;
+    return children;
 }
 
 } // namespace
@@ -194,7 +198,8 @@ private slots:
                  QByteArray("0000000000000000"));
     }
 
-    // An ended program is waited for: no zombie stays behind.
+    // An ended program is waited for: no zombie stays behind, so in the end
+    // no child is left at all.
     void endedProgramsAreReaped()
     {
         const QString program = mFolder + QStringLiteral("/recorder");
@@ -204,7 +209,7 @@ private slots:
             QVERIFY(startDetachedProcess(u16(program), {}, error));
             QVERIFY(waitForRun());
         }
-        QTRY_COMPARE_WITH_TIMEOUT(zombieChildren(), QStringList(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(childrenLeft(), QStringList(), 30000);
     }
 
     // Another thread reading the environment the whole time (as the network
@@ -228,7 +233,7 @@ private slots:
         reader->wait();
         delete reader;
         QCOMPARE(started, 200);
-        QTRY_COMPARE_WITH_TIMEOUT(zombieChildren(), QStringList(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(childrenLeft(), QStringList(), 30000);
     }
 };
 

@@ -8,14 +8,17 @@
 #include "xorchaincipher.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLockFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
+#include <atomic>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 
 Q_DECLARE_METATYPE(ConnsValue)
 
@@ -508,19 +511,34 @@ private slots:
     }
 
     // What a process killed at the start of a write leaves: an empty lock.
-    // Qt would hold every later write for half a minute.
+    // Qt takes such a lock for stale only half a minute after its time
+    // stamp; kept fresh, as here, it would hold the write for good. The
+    // write runs on a thread of its own, so that a held one can be waited for.
     void ownerlessLockDoesNotHoldTheWrite()
     {
-        QVERIFY(writeFile(mIni + ".lock", QByteArray()));
-        QElapsedTimer clock;
-        clock.start();
-        {
-            SettingsFile settings(mIni);
-            storeProfiles(settings, threeProfiles(), {0, 1});
-        }
-        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        const QString lock = mIni + ".lock";
+        QVERIFY(writeFile(lock, QByteArray()));
+        const QByteArray lockName = QFile::encodeName(lock);
+        const QString ini = mIni;
+        std::atomic<bool> written{false};
+        std::thread writer([&written, ini] {
+            {
+                SettingsFile settings(ini);
+                storeProfiles(settings, threeProfiles(), {0, 1});
+            }
+            written = true;
+        });
+        // A fresh stamp while the lock is there; a path that is gone stays gone.
+        QTimer stamp;
+        connect(&stamp, &QTimer::timeout,
+                [&lockName] { utimensat(AT_FDCWD, lockName.constData(), nullptr, 0); });
+        stamp.start(100);
+        const bool ended = QTest::qWaitFor([&written] { return written.load(); }, 60000);
+        stamp.stop();
+        writer.join(); // a held write goes on half a minute after the last stamp
+        QVERIFY(ended);
         QVERIFY(QSettings(mIni, QSettings::IniFormat).contains("conns"));
-        QVERIFY(!QFile::exists(mIni + ".lock"));
+        QVERIFY(!QFile::exists(lock));
     }
 
     // A lock that names its process is left to Qt's own judgement.

@@ -25,6 +25,11 @@ SingleApplication *singleApp()
     return static_cast<SingleApplication *>(qApp);
 }
 
+// Room for a later start to end: a start of the sanitized build on a busy
+// machine was seen to take more than 15 s. The waits end at the event; this
+// is only how long they may take.
+constexpr int startWaitMs = 120000;
+
 // Runs a later start that posts the given texts; returns its output lines.
 // A probe that does not end normally with 0 (a sanitizer's report included)
 // adds a line with its exit code and its error output, which no expected
@@ -37,7 +42,7 @@ runProbe(const QStringList &texts,
     QProcess probe;
     probe.setProcessEnvironment(environment);
     probe.start(QStringLiteral(KORVEL_PROBE_PATH), texts);
-    if (!probe.waitForFinished(30000)) {
+    if (!probe.waitForFinished(startWaitMs)) {
         probe.kill();
         probe.waitForFinished();
         return {QStringLiteral("probe did not end")};
@@ -395,14 +400,18 @@ private slots:
         QSignalSpy spy(singleApp(), SIGNAL(messageAvailable(QStringList)));
         QProcess second;
         second.setProcessChannelMode(QProcess::SeparateChannels);
+        QSignalSpy finished(&second, SIGNAL(finished(int, QProcess::ExitStatus)));
         second.start(QStringLiteral(KORVEL_BINARY_PATH), QStringList());
-        QVERIFY(second.waitForFinished(15000));
+        // The event loop runs while the second start goes: its message may
+        // come in before its end.
+        QVERIFY(finished.wait(startWaitMs));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
         QVERIFY(second.readAllStandardError().contains("another instance of app is exists."));
 
         // The 200-ms poll delivers it without any help from the test.
-        QVERIFY(spy.wait(30000));
+        QVERIFY(QTest::qWaitFor([&spy] { return !spy.isEmpty(); }, startWaitMs));
+        QCOMPARE(spy.count(), 1);
         QCOMPARE(spy.at(0).at(0).toStringList(),
                  QStringList({QStringLiteral("KORVELIA.another.instance")}));
         QCOMPARE(mailbox(1), QByteArray(1, '\0'));

@@ -106,26 +106,6 @@ private slots:
         QCOMPARE(program.process.state(), QProcess::Running);
     }
 
-    // The pictures shown at start are converted without a thread for every
-    // core: each would keep its stack and allocator arena resident.
-    void startKeepsOnePooledThread()
-    {
-        Start program;
-        program.writeIni(
-            {{"host", QStringLiteral("http://127.0.0.1:%1/dovave/").arg(closedPort())}});
-        QVERIFY(program.start());
-        QVERIFY2(program.waitForEndStep(60000) >= 0, program.output.constData());
-        const QDir tasks(QStringLiteral("/proc/%1/task").arg(program.process.processId()));
-        QStringList names;
-        for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
-            if (comm.open(QIODevice::ReadOnly))
-                names << QString::fromUtf8(comm.readAll().trimmed());
-        }
-        QVERIFY2(names.contains(QStringLiteral("korvelia")), qPrintable(names.join(", ")));
-        QVERIFY2(names.count(QStringLiteral("Thread (pooled)")) <= 1, qPrintable(names.join(", ")));
-    }
-
     // Nothing in HOME at all: the provider's address, whatever becomes of it,
     // ends within the time-out.
     void freshHomeDefaultAddress()

@@ -2,6 +2,9 @@
 // of the open side panel, taken from the screen as the user sees them (run
 // under an X server, for example xvfb-run, with QT_FONT_DPI for the DPI):
 // korvel_screenshot <folder> [<configuration file>]
+// or, of another program's first window on an otherwise empty screen (black,
+// as a bare X server's is), once it has settled:
+// korvel_screenshot --window <file> [<seconds to wait, 120 by default>]
 // With a configuration file the window starts on it, without a download, so
 // that two runs show the same controls enabled.
 // Then the login page again after the side-panel button has blinked with a
@@ -19,9 +22,11 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QScreen>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -58,6 +63,50 @@ bool shootHovered(QWidget *window, const char *child, const QRect &area, const Q
     return saved;
 }
 
+// The smallest rectangle holding every pixel that is not the empty screen's black.
+QRect drawnArea(const QImage &screen)
+{
+    const QImage image = screen.convertToFormat(QImage::Format_RGB32);
+    int left = image.width(), top = image.height(), right = -1, bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if ((line[x] & 0xffffff) == 0)
+                continue;
+            left = qMin(left, x);
+            right = qMax(right, x);
+            top = qMin(top, y);
+            bottom = qMax(bottom, y);
+        }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// Waits for a window to show up and keep its place and size for a second
+// (a blinking text cursor changes pixels, not the area), then saves it.
+int shootFirstWindow(const QString &path, int seconds)
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    QElapsedTimer clock;
+    clock.start();
+    QRect last;
+    int steady = 0;
+    while (clock.elapsed() < seconds * 1000LL) {
+        settle(250);
+        const QImage shot = screen->grabWindow(0).toImage();
+        const QRect area = drawnArea(shot);
+        steady = !area.isEmpty() && area == last ? steady + 1 : 0;
+        last = area;
+        if (steady < 4)
+            continue;
+        const bool saved = shot.copy(area).save(path, "PNG");
+        std::printf("%s %s\n", saved ? "saved" : "FAILED", qPrintable(path));
+        return saved ? 0 : 1;
+    }
+    std::printf("FAILED no window within %d s\n", seconds);
+    return 1;
+}
+
 void feedPanel(ManualsForm *panel)
 {
     panel->setSiteUrl(QStringLiteral("https://korvelia.example/"));
@@ -82,6 +131,10 @@ void feedPanel(ManualsForm *panel)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    if (argc > 2 && QByteArray(argv[1]) == "--window") {
+        std::setvbuf(stdout, nullptr, _IOLBF, 0);
+        return shootFirstWindow(QString::fromLocal8Bit(argv[2]), argc > 3 ? std::atoi(argv[3]) : 120);
+    }
     initResources();
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     QDir().mkpath(folder);
