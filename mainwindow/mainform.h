@@ -127,6 +127,9 @@ private:
     // The selected profile's row per login page, -1 for none: [0] the 1C
     // page, [1] the server page; further stored entries are kept as they are.
     QVector<int> mSelected;
+    // The side-panel button's look while the panel is hidden: the form's own
+    // style sheet, kept from the start.
+    QString mPanelHiddenSheet;
     // Per connection kind: its links changed with the last configuration.
     QVector<bool> mGroupsChanged;
     // Half-second ticks of the side-panel button's blink when a page's links changed.
