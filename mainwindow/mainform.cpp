@@ -18,7 +18,6 @@
 #include <QDesktopWidget>
 #include <QIcon>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -92,18 +91,6 @@ QList<QWidget *> MainForm::enterSources() const
             ui->edHost,   ui->edLogin_2, ui->edPassword_2};
 }
 
-void MainForm::connectEnterToConnect()
-{
-    // Both pages' fields click the 1C page's button; its slot works on the
-    // page that is current.
-    for (QWidget *source : enterSources()) {
-        if (auto *field = qobject_cast<QLineEdit *>(source))
-            connect(field, &QLineEdit::returnPressed, this, &MainForm::connectByKey);
-        else if (auto *label = qobject_cast<ClickableLabel *>(source))
-            connect(label, &ClickableLabel::returnPressed, this, &MainForm::connectByKey);
-    }
-}
-
 void MainForm::applyShadows()
 {
     const QList<QWidget *> widgets = {ui->btExport,     ui->btImport,   ui->edHost_2,
@@ -162,7 +149,7 @@ void MainForm::keyPressEvent(QKeyEvent *event)
     // already and passes the key on to the window: one press, one click.
     if (enterSources().contains(focusWidget()))
         return;
-    connectByKey();
+    ui->btConnect->click();
 }
 
 void MainForm::paintEvent(QPaintEvent *)
