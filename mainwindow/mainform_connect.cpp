@@ -12,8 +12,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
-#include <QWindow>
 #include <QToolTip>
+#include <QWindow>
 #include <initializer_list>
 
 namespace {
@@ -60,12 +60,9 @@ class EnterKeyWatch : public QObject
 public:
     explicit EnterKeyWatch(QObject *parent) : QObject(parent) { qApp->installEventFilter(this); }
 
-    // An Enter key was pressed and is not released yet: a click now comes
-    // from the keyboard.
-    bool enterDown() const { return mEnterDown; }
-
     // Shows the reminder at the field's top-left corner: at once, or when
-    // an Enter key is down, after its release.
+    // an Enter key is down (the click came from the keyboard), after its
+    // release.
     void remind(QWidget *field, const QString &text)
     {
         mField = field;
@@ -97,6 +94,7 @@ protected:
     }
 
 private:
+    // An Enter key was pressed and is not released yet.
     bool mEnterDown = false;
     // The reminder waiting for the Enter key's release; null when none.
     QPointer<QWidget> mField;
@@ -120,7 +118,8 @@ private:
         } else {
             mEnterDown = false;
             // After the release has been delivered.
-            QMetaObject::invokeMethod(this, [this] { showNow(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { showNow(); }, Qt::QueuedConnection);
         }
     }
 

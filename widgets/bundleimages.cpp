@@ -6,7 +6,6 @@
 #include <QPixmapCache>
 #include <QString>
 #include <QVariant>
-
 #include <functional>
 #include <utility>
 
@@ -118,7 +117,8 @@ QPixmap bundlePixmap(const QString &path)
 
 QPixmap bundlePixmapScaled(const QString &path, const QSize &size)
 {
-    const QString key = QStringLiteral("korvel:%1@%2x%3").arg(path).arg(size.width()).arg(size.height());
+    const QString key =
+        QStringLiteral("korvel:%1@%2x%3").arg(path).arg(size.width()).arg(size.height());
     QPixmap pixmap;
     if (QPixmapCache::find(key, &pixmap))
         return pixmap;
