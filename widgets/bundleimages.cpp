@@ -26,7 +26,7 @@ public:
         }
         for (QObject *child : widget->children()) {
             auto *waiting = dynamic_cast<OnFirstShow *>(child);
-            if (waiting && waiting->mKind == kind) {
+            if (waiting && !waiting->mDone && waiting->mKind == kind) {
                 waiting->mStep = std::move(step);
                 return;
             }
@@ -39,7 +39,7 @@ protected:
     {
         if (watched == mWidget && event->type() == QEvent::Show) {
             mWidget->removeEventFilter(this);
-            setParent(nullptr); // no longer found by put
+            mDone = true;
             mStep();
             deleteLater();
         }
@@ -56,6 +56,7 @@ private:
     QWidget *mWidget;
     const char *mKind;
     std::function<void()> mStep;
+    bool mDone = false; // ran, and waits for its deletion
 };
 
 const char sheetStep[] = "sheet";
