@@ -18,7 +18,6 @@
 #include <QDesktopWidget>
 #include <QIcon>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -45,7 +44,8 @@ MainForm::MainForm(int argc, char **argv, QWidget *parent)
       mManualsForm(new ManualsForm(this)), mDragPos(0, 0), mIniPath(settingsFilePath())
 {
     ui->setupUi(this);
-    deferStateLooks(this);
+    setStyleSheetsWhenShown(this);
+    mPanelHiddenSheet = ui->labRightButton->styleSheet();
     // Both are shown far below their pictures' size.
     setScaledPixmapWhenShown(ui->labLogo, QStringLiteral(":/img/Logo.png"));
     setScaledPixmapWhenShown(ui->labPlanet, QStringLiteral(":/img/Planet.png"));
@@ -89,18 +89,6 @@ QList<QWidget *> MainForm::enterSources() const
 {
     return {ui->edHost_2, ui->edLogin,   ui->edPassword,  ui->labConnType2,
             ui->edHost,   ui->edLogin_2, ui->edPassword_2};
-}
-
-void MainForm::connectEnterToConnect()
-{
-    // Both pages' fields click the 1C page's button; its slot works on the
-    // page that is current.
-    for (QWidget *source : enterSources()) {
-        if (auto *field = qobject_cast<QLineEdit *>(source))
-            connect(field, &QLineEdit::returnPressed, this, &MainForm::connectByKey);
-        else if (auto *label = qobject_cast<ClickableLabel *>(source))
-            connect(label, &ClickableLabel::returnPressed, this, &MainForm::connectByKey);
-    }
 }
 
 void MainForm::applyShadows()
@@ -161,7 +149,7 @@ void MainForm::keyPressEvent(QKeyEvent *event)
     // already and passes the key on to the window: one press, one click.
     if (enterSources().contains(focusWidget()))
         return;
-    connectByKey();
+    ui->btConnect->click();
 }
 
 void MainForm::paintEvent(QPaintEvent *)

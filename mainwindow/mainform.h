@@ -8,13 +8,13 @@
 #include <QNetworkReply>
 #include <QPainterPath>
 #include <QPoint>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QSystemTrayIcon>
 #include <QVector>
 #include <QWidget>
 
+class EnterKeyWatch;
 class ManualsForm;
 class PopUpWidget;
 class QSettings;
@@ -129,6 +129,9 @@ private:
     // The selected profile's row per login page, -1 for none: [0] the 1C
     // page, [1] the server page; further stored entries are kept as they are.
     QVector<int> mSelected;
+    // The side-panel button's look while the panel is hidden: the form's own
+    // style sheet, kept from the start.
+    QString mPanelHiddenSheet;
     // Per connection kind: its links changed with the last configuration.
     QVector<bool> mGroupsChanged;
     // Half-second ticks of the side-panel button's blink when a page's links changed.
@@ -163,12 +166,8 @@ private:
     // The tool tip "Вы забыли ввести" at the field's top-left corner; on the
     // Enter roads it is shown once the key is released.
     void showReminder(QWidget *field);
-    // Clicks btConnect for an Enter key press.
-    void connectByKey();
-    // btConnect is being clicked by a key press.
-    bool mConnectByKey = false;
-    // The reminder waiting for the release of its key.
-    QPointer<QObject> mPendingReminder;
+    // Tells clicks of an Enter key from the mouse's, and keeps the reminder.
+    EnterKeyWatch *mEnterKeyWatch = nullptr;
     // Merges a connection into the list, selects it on its page and saves.
     void rememberConnection(const QStringList &info, int page);
 

@@ -7,11 +7,13 @@
 #include "ui_mainform.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDebug>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QScopedValueRollback>
+#include <QPointer>
 #include <QToolTip>
+#include <QWindow>
 #include <initializer_list>
 
 namespace {
@@ -42,73 +44,133 @@ bool isModifierKey(int key)
     return key >= Qt::Key_Shift && key <= Qt::Key_ScrollLock;
 }
 
-// A reminder asked for by an Enter key press. Where Qt hides a tool tip at
-// the next key event, the release of that very key is one, so the tip is
-// shown only after the release has been delivered. Another key or a mouse press
-// first drops it: the user has moved on.
-class ReminderAtRelease : public QObject
+} // namespace
+
+// Watches the application's events for the Enter keys and for the reminder.
+// A reminder asked for while an Enter key is down comes once that key is
+// released: where Qt hides a tool tip at the next key event, the release of
+// that very key is one. Another key or a mouse press first drops it: the user
+// has moved on.
+// A shown reminder that opens under the pointer takes the pointer from the
+// field, and Qt hides a tip 300 ms after any Leave event. Those Leave events
+// are the reminder's own doing, not the user's: they are delivered as usual,
+// with the tip's own filter set aside for them.
+class EnterKeyWatch : public QObject
 {
 public:
-    ReminderAtRelease(QWidget *field, const QString &text, QObject *parent)
-        : QObject(parent), mField(field), mText(text)
-    {
-        qApp->installEventFilter(this);
-    }
+    explicit EnterKeyWatch(QObject *parent) : QObject(parent) { qApp->installEventFilter(this); }
 
-    ~ReminderAtRelease() override { qApp->removeEventFilter(this); }
+    // Shows the reminder at the field's top-left corner: at once, or when
+    // an Enter key is down (the click came from the keyboard), after its
+    // release.
+    void remind(QWidget *field, const QString &text)
+    {
+        mField = field;
+        mText = text;
+        if (!mEnterDown)
+            showNow();
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        const QEvent::Type type = event->type();
-        if (type == QEvent::MouseButtonPress) {
-            drop();
-        } else if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
-            const auto *key = static_cast<QKeyEvent *>(event);
-            // The press itself reaches the filter again on its way to the
-            // window, and a held key repeats: neither ends the wait.
-            if (isModifierKey(key->key()) || key->isAutoRepeat() ||
-                (type == QEvent::KeyPress && isEnterKey(key->key())))
-                return QObject::eventFilter(watched, event);
-            if (type == QEvent::KeyRelease && isEnterKey(key->key()))
-                showAfterRelease();
-            else
-                drop();
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            mEnterDown = false;
+            mField.clear();
+            break;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            noteKey(event);
+            break;
+        case QEvent::Leave:
+            if (pointerOnShownTip() && !isTipItself(watched))
+                setTipFilterAsideOnce();
+            break;
+        default:
+            break;
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    // An Enter key was pressed and is not released yet.
+    bool mEnterDown = false;
+    // The reminder waiting for the Enter key's release; null when none.
     QPointer<QWidget> mField;
     QString mText;
+    // Qt's tool-tip window while it shows our reminder.
+    QPointer<QWidget> mTip;
 
-    void drop()
+    void noteKey(QEvent *event)
     {
-        qApp->removeEventFilter(this);
-        deleteLater();
+        const auto *key = static_cast<QKeyEvent *>(event);
+        // A key press reaches the filter once for every widget it passes on
+        // its way to the window, and a held key repeats: neither changes
+        // anything.
+        if (isModifierKey(key->key()) || key->isAutoRepeat())
+            return;
+        if (!isEnterKey(key->key())) {
+            mEnterDown = false;
+            mField.clear();
+        } else if (event->type() == QEvent::KeyPress) {
+            mEnterDown = true;
+        } else {
+            mEnterDown = false;
+            // After the release has been delivered.
+            QMetaObject::invokeMethod(
+                this, [this] { showNow(); }, Qt::QueuedConnection);
+        }
     }
 
-    void showAfterRelease()
+    void showNow()
     {
-        qApp->removeEventFilter(this);
+        if (!mField)
+            return;
+        QToolTip::showText(mField->mapToGlobal(QPoint(0, 0)), mText);
+        mField.clear();
+        mTip = shownTip(mText);
+        // Before the tip's own filter, which has just been put in front.
+        qApp->installEventFilter(this);
+    }
+
+    static QWidget *shownTip(const QString &text)
+    {
+        if (!QToolTip::isVisible() || QToolTip::text() != text)
+            return nullptr;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == QLatin1String("qtooltip_label") && widget->isVisible())
+                return widget;
+        }
+        return nullptr;
+    }
+
+    bool isTipItself(const QObject *object) const
+    {
+        return object == mTip || object == mTip->windowHandle();
+    }
+
+    bool pointerOnShownTip() const
+    {
+        return mTip && mTip->isVisible() && mTip->frameGeometry().contains(QCursor::pos());
+    }
+
+    // The tip watches the application's events for itself; it is put back
+    // once this event has been delivered.
+    void setTipFilterAsideOnce()
+    {
+        qApp->removeEventFilter(mTip);
         QMetaObject::invokeMethod(
             this,
             [this] {
-                if (mField)
-                    QToolTip::showText(mField->mapToGlobal(QPoint(0, 0)), mText);
-                deleteLater();
+                if (!mTip)
+                    return;
+                qApp->installEventFilter(mTip);
+                qApp->installEventFilter(this);
             },
             Qt::QueuedConnection);
     }
 };
-
-} // namespace
-
-void MainForm::connectByKey()
-{
-    const QScopedValueRollback<bool> byKey(mConnectByKey, true);
-    ui->btConnect->click();
-}
 
 void MainForm::on_btConnect_2_clicked()
 {
@@ -160,12 +222,16 @@ bool MainForm::connectFromServerPage()
 
 void MainForm::showReminder(QWidget *field)
 {
-    delete mPendingReminder;
-    if (mConnectByKey) {
-        mPendingReminder = new ReminderAtRelease(field, tr("Вы забыли ввести"), this);
-        return;
-    }
-    QToolTip::showText(field->mapToGlobal(QPoint(0, 0)), tr("Вы забыли ввести"));
+    mEnterKeyWatch->remind(field, tr("Вы забыли ввести"));
+}
+
+void MainForm::connectEnterToConnect()
+{
+    mEnterKeyWatch = new EnterKeyWatch(this);
+    // Both pages' fields click the 1C page's button; its slot works on the
+    // page that is current.
+    for (QWidget *source : enterSources())
+        connect(source, SIGNAL(returnPressed()), ui->btConnect, SLOT(click()));
 }
 
 bool MainForm::doConnect1C(const QString &login, const QString &address, const QString &password,

@@ -18,8 +18,6 @@ namespace {
 
 const char panelShownSheet[] = "QLabel { image: url(:/img/BorderButton.rev.png) } QLabel:hover { "
                                "image: url(:/img/BorderButton.rev.hovered.png) }";
-const char panelHiddenSheet[] = "QLabel { image: url(:/img/BorderButton.png) } QLabel:hover { "
-                                "image: url(:/img/BorderButton.hovered.png) }";
 
 // A remember-password switch: flips the option, shows it and writes its key
 // into the settings file at once.
@@ -72,7 +70,7 @@ void MainForm::on_labRightButton_clicked()
         ui->labRightButton->setStyleSheet(QLatin1String(panelShownSheet));
     } else {
         mManualsForm->hide();
-        ui->labRightButton->setStyleSheet(QLatin1String(panelHiddenSheet));
+        ui->labRightButton->setStyleSheet(mPanelHiddenSheet);
     }
 }
 

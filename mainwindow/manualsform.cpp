@@ -18,7 +18,7 @@ ManualsForm::ManualsForm(MainForm *parent)
     : QDialog(parent, Qt::FramelessWindowHint), ui(new Ui_ManualsForm)
 {
     ui->setupUi(this);
-    deferStateLooks(this);
+    setStyleSheetsWhenShown(this);
     showProviderContacts();
     mGroups = ui->scrollAreaWidgetContents;
     connectArrows();

@@ -6,6 +6,7 @@
 #include "clickablelabel.h"
 #include "initresources.h"
 #include "mainform.h"
+#include "manualsform.h"
 #include "nicelistfixture.h"
 
 #include <QDir>
@@ -81,6 +82,13 @@ QStringList sorted(QStringList names)
 const QStringList everyPage = {"BorderButton.png", "Cabinet.png", "Logo.png",
                                "Planet.png", "icon.close.normal.png",
                                "icon.minimize.normal.png"};
+// The looks under the mouse of the controls visible at start, which come
+// with their style sheets. The normal pictures of the header's and the
+// side-panel button's "image" rules are read a second time.
+const QStringList visibleHovers = {"BorderButton.hovered.png", "bt.connect.hover.png",
+                                   "icon.close.hover.png",     "icon.minimize.hover.png",
+                                   "BorderButton.png",         "icon.close.normal.png",
+                                   "icon.minimize.normal.png"};
 // The profile list's action icons, shown over a row under the mouse.
 const QStringList listIcons = {"icon.delete.png", "icon.edit.png"};
 // The rows and fields of the login pages: the form sets their pictures,
@@ -100,6 +108,14 @@ class TestBundleImages : public QObject
     Q_OBJECT
 
     QTcpServer mSilentServer;
+
+    // The next window asks its configuration of the server that never answers.
+    void useSilentServer()
+    {
+        QSettings(QDir::homePath() + QStringLiteral("/korvelrdp.ini"), QSettings::IniFormat)
+            .setValue(QStringLiteral("host"),
+                      QStringLiteral("http://127.0.0.1:%1/").arg(mSilentServer.serverPort()));
+    }
 
 private slots:
     void initTestCase()
@@ -133,74 +149,88 @@ private slots:
     {
         QTest::addColumn<int>("tab");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("1C") << 0 << everyPage + loginPage;
-        QTest::newRow("server") << 1 << everyPage + loginPage;
-        QTest::newRow("profiles") << 2 << everyPage + loginPage + profilePage;
+        QTest::newRow("1C") << 0 << everyPage + visibleHovers + loginPage;
+        QTest::newRow("server") << 1 << everyPage + visibleHovers + loginPage;
+        QTest::newRow("profiles") << 2 << everyPage + visibleHovers + loginPage + profilePage;
     }
 
     void startPage()
     {
         QFETCH(int, tab);
         QFETCH(QStringList, expected);
-        {
-            QSettings settings(QDir::homePath() + QStringLiteral("/korvelrdp.ini"),
-                               QSettings::IniFormat);
-            settings.setValue(QStringLiteral("tabIndex"), tab);
-            settings.setValue(QStringLiteral("host"),
-                              QStringLiteral("http://127.0.0.1:%1/").arg(mSilentServer.serverPort()));
-        }
+        useSilentServer();
+        QSettings(QDir::homePath() + QStringLiteral("/korvelrdp.ini"), QSettings::IniFormat)
+            .setValue(QStringLiteral("tabIndex"), tab);
         MainForm window(0, nullptr);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const QStringList decoded = takeDecoded();
         QCOMPARE(sorted(decoded), sorted(expected));
     }
 
-    // A state's picture comes with its first use, and only once.
-    void firstUse_data()
+    // The controls visible at start have all their pictures: the mouse over
+    // them, or a blink of the side-panel button, decodes nothing more.
+    void hoverDecodesNothing_data()
     {
         QTest::addColumn<QString>("widget");
-        QTest::addColumn<QStringList>("expected");
-        // An "image" rule's picture is read again with the new style sheet.
-        QTest::newRow("minimize") << "labMinimize"
-                                  << QStringList{"icon.minimize.normal.png", "icon.minimize.hover.png"};
-        QTest::newRow("close") << "labClose"
-                               << QStringList{"icon.close.normal.png", "icon.close.hover.png"};
-        QTest::newRow("side-panel button")
-            << "labRightButton" << QStringList{"BorderButton.png", "BorderButton.hovered.png"};
-        QTest::newRow("connect") << "btConnect" << QStringList{"bt.connect.hover.png"};
+        QTest::newRow("minimize") << "labMinimize";
+        QTest::newRow("close") << "labClose";
+        QTest::newRow("side-panel button") << "labRightButton";
+        QTest::newRow("connect") << "btConnect";
     }
 
-    void firstUse()
+    void hoverDecodesNothing()
     {
         QFETCH(QString, widget);
-        QFETCH(QStringList, expected);
+        useSilentServer();
         MainForm window(0, nullptr);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         takeDecoded();
         QWidget *target = window.findChild<QWidget *>(widget);
         QVERIFY(target);
-        for (int i = 0; i < 2; ++i) {
-            QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
-            QCoreApplication::sendEvent(target, &enter);
-            target->repaint();
-        }
-        QCOMPARE(takeDecoded(), expected);
+        QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+        QCoreApplication::sendEvent(target, &enter);
+        target->repaint();
+        QCOMPARE(takeDecoded(), QStringList());
     }
 
-    // A blink of the side-panel button uses its hover look without the mouse.
-    void blinkUsesHoverLook()
+    void blinkDecodesNothing()
     {
+        useSilentServer();
         MainForm window(0, nullptr);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         takeDecoded();
         auto *button = window.findChild<ClickableLabelAnimated *>(QStringLiteral("labRightButton"));
         QVERIFY(button);
+        const QString sheet = button->styleSheet();
         button->playHoveredAnim(1);
         button->repaint();
-        QCOMPARE(takeDecoded(), (QStringList{"BorderButton.png", "BorderButton.hovered.png"}));
-        QCOMPARE(button->styleSheet(),
-                 QStringLiteral("QLabel { image: url(:/img/BorderButton.png) }\n"
-                                "QLabel:hover {  image: url(:/img/BorderButton.hovered.png)  }\n"));
+        QCOMPARE(takeDecoded(), QStringList());
+        QCOMPARE(button->styleSheet(), sheet);
+    }
+
+    // The side panel's arrows, hidden until its list overflows, decode
+    // their pictures when they are first shown.
+    void panelArrowsWhenShown()
+    {
+        useSilentServer();
+        MainForm window(0, nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *panel = window.findChild<ManualsForm *>();
+        QVERIFY(panel);
+        panel->clearGroups(); // no links, no arrows
+        panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(panel));
+        takeDecoded();
+        for (const char *name : {"labUp", "labDown"}) {
+            auto *arrow = panel->findChild<QWidget *>(QLatin1String(name));
+            QVERIFY(arrow);
+            QVERIFY(!arrow->isVisible());
+            arrow->show();
+            arrow->repaint();
+        }
+        QCOMPARE(sorted(takeDecoded()),
+                 sorted(QStringList{"scroll.up.normal.png", "scroll.up.hover.png",
+                                    "scroll.down.normal.png", "scroll.down.hover.png"}));
     }
 
     // The profile page's pictures come when the page is first shown.
@@ -293,14 +323,63 @@ private slots:
         takeDecoded();
     }
 
+    // A waiting style sheet is put in on the widget's first show, at once on
+    // a widget already visible; a sheet set after that show stays.
+    void sheetOnFirstShow_data()
+    {
+        QTest::addColumn<bool>("visibleFirst");
+        QTest::newRow("hidden at the call") << false;
+        QTest::newRow("visible at the call") << true;
+    }
+
+    void sheetOnFirstShow()
+    {
+        QFETCH(bool, visibleFirst);
+        const QString waiting = QStringLiteral("QLabel { color: red; }");
+        const QString later = QStringLiteral("QLabel { color: blue; }");
+        QWidget root;
+        auto *label = new QLabel(&root);
+        label->setProperty("shownStyleSheet", waiting);
+        if (visibleFirst)
+            root.show();
+        setStyleSheetsWhenShown(&root);
+        QVERIFY(!label->property("shownStyleSheet").isValid());
+        QCOMPARE(label->styleSheet(), visibleFirst ? waiting : QString());
+        root.show();
+        QCOMPARE(label->styleSheet(), waiting);
+        label->setStyleSheet(later);
+        label->hide();
+        label->show();
+        QCOMPARE(label->styleSheet(), later);
+    }
+
+    // Of two pictures asked for before the first show the later one is shown;
+    // a picture set after that show stays.
+    void pixmapOnFirstShow()
+    {
+        const QString first = QStringLiteral(":/img/icon.add.png");
+        const QString second = QStringLiteral(":/img/icon.edit.png");
+        const QString later = QStringLiteral(":/img/icon.delete.png");
+        QWidget root;
+        auto *label = new QLabel(&root);
+        setPixmapWhenShown(label, first);
+        setPixmapWhenShown(label, second);
+        QVERIFY(label->pixmap(Qt::ReturnByValue).isNull());
+        root.show();
+        QCOMPARE(label->pixmap(Qt::ReturnByValue).cacheKey(), bundlePixmap(second).cacheKey());
+        label->setPixmap(bundlePixmap(later));
+        label->hide();
+        label->show();
+        QCOMPARE(label->pixmap(Qt::ReturnByValue).cacheKey(), bundlePixmap(later).cacheKey());
+        takeDecoded();
+    }
+
     // Through the one cache a picture is decoded once however often it is asked for.
     void cacheDecodesOnce()
     {
-        const int before = bundleDecodeCount();
         const QPixmap first = bundlePixmap(QStringLiteral(":/img/icon.earth.png"));
         const QPixmap second = bundlePixmap(QStringLiteral(":/img/icon.earth.png"));
         QCOMPARE(takeDecoded(), QStringList{"icon.earth.png"});
-        QCOMPARE(bundleDecodeCount(), before + 1);
         QCOMPARE(first.cacheKey(), second.cacheKey());
         QCOMPARE(first.toImage(), QImage(QStringLiteral(":/img/icon.earth.png"))
                                       .convertToFormat(first.toImage().format()));

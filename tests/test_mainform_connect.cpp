@@ -16,7 +16,9 @@
 #include <QRegularExpression>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolTip>
+#include <QWindow>
 #include <QtTest>
 #include <memory>
 
@@ -116,6 +118,31 @@ protected:
         }
         return QObject::eventFilter(watched, event);
     }
+};
+
+// Counts the events of one type that reach a widget.
+class EventCounter : public QObject
+{
+public:
+    EventCounter(QObject *watched, QEvent::Type type, int *count)
+        : mWatched(watched), mType(type), mCount(count)
+    {
+        watched->installEventFilter(this);
+    }
+    ~EventCounter() override { mWatched->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == mWatched && event->type() == mType)
+            ++*mCount;
+        return false;
+    }
+
+private:
+    QObject *mWatched;
+    QEvent::Type mType;
+    int *mCount;
 };
 
 // The connection files in the temporary folder: "base (number)", no extension.
@@ -373,6 +400,87 @@ private slots:
         QVERIFY(QToolTip::isVisible());
         QVERIFY(visibleToolTip());
         QVERIFY(window->isVisible());
+    }
+
+    // The Enter keys of both pages' fields and of the tariff label click
+    // btConnect itself.
+    void enterClicksTheButton()
+    {
+        MainForm *window = makeWindow();
+        auto *button = child<QPushButton>(window, "btConnect");
+        for (const char *name : {"edHost_2", "edLogin", "edPassword", "labConnType2", "edHost",
+                                 "edLogin_2", "edPassword_2"}) {
+            QVERIFY2(QObject::disconnect(child<QWidget>(window, name), SIGNAL(returnPressed()),
+                                         button, SLOT(click())),
+                     name);
+        }
+    }
+
+    // A reminder that opens under the resting pointer takes the pointer from
+    // the field: the window system then tells the window that the pointer
+    // left it, as sent here. The reminder stays, and the window's widgets
+    // still learn that the pointer left them; a pointer that really left goes
+    // on hiding it.
+    void reminderUnderThePointer_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::addColumn<bool>("onTheTip");
+        QTest::newRow("clicked, pointer on the reminder") << false << true;
+        QTest::newRow("Return, pointer on the reminder") << true << true;
+        QTest::newRow("clicked, pointer gone") << false << false;
+        QTest::newRow("Return, pointer gone") << true << false;
+    }
+
+    void reminderUnderThePointer()
+    {
+        QFETCH(bool, byKey);
+        QFETCH(bool, onTheTip);
+        MainForm *window = makeWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        showPage(window, 0);
+        fill(window, 0, "", "", "");
+        auto *field = child<QLineEdit>(window, "edLogin");
+        field->setFocus();
+        // Where the reminder will open: 2 pixels right of and 16 below the corner.
+        const QPoint resting = field->mapToGlobal(QPoint(10, 24));
+        QCursor::setPos(resting);
+        QTest::ignoreMessage(QtDebugMsg, "MainForm::on_btConnect_clicked");
+        if (byKey)
+            QTest::keyClick(field, Qt::Key_Return);
+        else
+            child<QPushButton>(window, "btConnect")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(visibleToolTip(), 10000);
+        QLabel *tip = visibleToolTip();
+        const QPoint placed = tip->pos();
+        QVERIFY(tip->frameGeometry().contains(resting));
+        if (!onTheTip) {
+            const QPoint elsewhere = tip->frameGeometry().bottomRight() + QPoint(5, 5);
+            QVERIFY(window->frameGeometry().contains(elsewhere));
+            QCursor::setPos(elsewhere);
+        }
+
+        int windowLeaves = 0;
+        EventCounter counter(window, QEvent::Leave, &windowLeaves);
+        QEvent left(QEvent::Leave);
+        QCoreApplication::sendEvent(window->windowHandle(), &left);
+        if (!onTheTip) {
+            QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), 10000);
+            return;
+        }
+        QCOMPARE(windowLeaves, 1);
+        // Qt hides a tip 300 ms after a Leave event: a later timer fires after it.
+        QTimer later;
+        later.setSingleShot(true);
+        QSignalSpy fired(&later, SIGNAL(timeout()));
+        later.start(1000);
+        QVERIFY(fired.wait(10000));
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(visibleToolTip(), tip);
+        QCOMPARE(tip->pos(), placed);
+        // The tip still goes with the next key press.
+        const KeyEventTipHider hider;
+        QTest::keyClick(field, Qt::Key_A);
+        QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), 10000);
     }
 
     // Text that would end a line of the connection file, typed into a login

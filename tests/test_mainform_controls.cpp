@@ -43,8 +43,9 @@ bool blinking(QWidget *button)
 
 const char panelShownSheet[] = "QLabel { image: url(:/img/BorderButton.rev.png) } QLabel:hover { "
                                "image: url(:/img/BorderButton.rev.hovered.png) }";
-const char panelHiddenSheet[] = "QLabel { image: url(:/img/BorderButton.png) } QLabel:hover { "
-                                "image: url(:/img/BorderButton.hovered.png) }";
+// The panel hidden, the button has the form's own look back.
+const char panelHiddenSheet[] = "QLabel { image: url(:/img/BorderButton.png) }\n"
+                                "QLabel:hover {  image: url(:/img/BorderButton.hovered.png)  }\n";
 
 } // namespace
 
@@ -244,6 +245,7 @@ private slots:
         auto *button = child<QLabel>(window, "labRightButton");
         ManualsForm *panel = window->findChild<ManualsForm *>();
         QVERIFY(panel && !panel->isVisible());
+        QCOMPARE(button->styleSheet(), QLatin1String(panelHiddenSheet));
         button->setEnabled(true); // as the configuration's end step does
         QTest::ignoreMessage(QtDebugMsg, "MainForm::on_labRightButton_clicked");
         press(button);

@@ -32,14 +32,6 @@ template <typename T = QWidget> T *child(MainForm &window, const char *name)
 }
 
 
-// The mouse entering a widget: a hover look is put in on the first one.
-void enter(QWidget *widget)
-{
-    const QPoint at(1, 1);
-    QEnterEvent event(at, widget->mapTo(widget->window(), at), widget->mapToGlobal(at));
-    QCoreApplication::sendEvent(widget, &event);
-}
-
 // The profile page shown, as a click on its tab shows it.
 void showProfilePage(MainForm &window)
 {
@@ -349,7 +341,6 @@ private slots:
         showProfilePage(window);
         auto *button = window.findChild<QPushButton *>(name);
         QCOMPARE(button->text(), text);
-        enter(button);
         QCOMPARE(button->styleSheet(), sheet);
         QCOMPARE(button->focusPolicy(), Qt::NoFocus);
         QVERIFY(!button->autoDefault());
@@ -467,7 +458,6 @@ private slots:
         auto *label = child<QLabel>(window, qPrintable(name));
         QVERIFY(label);
         QCOMPARE(label->text(), text);
-        enter(label);
         QCOMPARE(label->styleSheet(), sheet);
         const QPixmap shown = label->pixmap(Qt::ReturnByValue);
         if (pixmap.isEmpty()) {

@@ -109,12 +109,17 @@ private slots:
         QVERIFY(area->styleSheet().startsWith(
             QStringLiteral("QScrollBar:vertical {\n    border: 0px;\n    background:white;\n")));
         QVERIFY(area->styleSheet().contains(QStringLiteral("\n    height: px;\n")));
+        // The arrows, hidden until the list overflows, get their look when
+        // they are first shown.
         p.panel.show();
-        QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
-        QCoreApplication::sendEvent(p.child("labUp"), &enter);
+        p.child("labUp")->show();
+        p.child("labDown")->show();
         QCOMPARE(p.child("labUp")->styleSheet(),
                  QStringLiteral("QLabel { image: url(:img/scroll.up.normal.png) }\n"
                                 "QLabel:hover { image: url(:img/scroll.up.hover.png) }"));
+        QCOMPARE(p.child("labDown")->styleSheet(),
+                 QStringLiteral("QLabel { image: url(:img/scroll.down.normal.png) }\n"
+                                "QLabel:hover { image: url(:img/scroll.down.hover.png) }"));
         QCOMPARE(p.child("labDown")->size(), QSize(15, 10));
     }
 

@@ -6,99 +6,61 @@
 #include <QPixmapCache>
 #include <QString>
 #include <QVariant>
+#include <functional>
+#include <utility>
 
 namespace {
 
-int decodes = 0;
-
 const char shownSheetKey[] = "shownStyleSheet";
-const char hoverSheetKey[] = "hoverStyleSheet";
 
-// What one widget still waits for; a Qt child of the widget that watches its
-// events and goes away when nothing waits any more.
-class WaitingLook : public QObject
+// Runs a step once, on the widget's first show event, and goes. A later
+// step of the same kind for the same widget replaces the waiting one.
+class OnFirstShow : public QObject
 {
 public:
-    explicit WaitingLook(QWidget *widget) : QObject(widget), mWidget(widget)
+    static void put(QWidget *widget, const char *kind, std::function<void()> step)
     {
-        widget->installEventFilter(this);
-    }
-
-    static WaitingLook *of(QWidget *widget)
-    {
+        if (widget->isVisible()) {
+            step();
+            return;
+        }
         for (QObject *child : widget->children()) {
-            if (auto *look = dynamic_cast<WaitingLook *>(child))
-                return look;
+            auto *waiting = dynamic_cast<OnFirstShow *>(child);
+            if (waiting && !waiting->mDone && waiting->mKind == kind) {
+                waiting->mStep = std::move(step);
+                return;
+            }
         }
-        return new WaitingLook(widget);
-    }
-
-    void waitForShow(const QString &sheet)
-    {
-        mShownSheet = sheet;
-        mSheetBefore = mWidget->styleSheet();
-    }
-
-    void waitForHover(const QString &sheet)
-    {
-        mHoverSheet = sheet;
-        if (mShownSheet.isNull())
-            mSheetBefore = mWidget->styleSheet();
-    }
-
-    void waitForShow(QLabel *label, const QString &pixmapPath)
-    {
-        mLabel = label;
-        mPixmapPath = pixmapPath;
-    }
-
-    void hovered()
-    {
-        if (!mHoverSheet.isNull() && mWidget->styleSheet() == mSheetBefore)
-            mWidget->setStyleSheet(mHoverSheet);
-        mHoverSheet.clear();
-        mShownSheet.clear();
-        shown();
-    }
-
-    void shown()
-    {
-        if (!mShownSheet.isNull() && mWidget->styleSheet() == mSheetBefore) {
-            mWidget->setStyleSheet(mShownSheet);
-            mSheetBefore = mShownSheet;
-        }
-        mShownSheet.clear();
-        if (mLabel && !mPixmapPath.isNull())
-            mLabel->setPixmap(bundlePixmap(mPixmapPath));
-        mPixmapPath.clear();
-        if (mHoverSheet.isNull())
-            deleteLater();
+        new OnFirstShow(widget, kind, std::move(step));
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched != mWidget)
-            return false;
-        switch (event->type()) {
-        case QEvent::Show:
-            shown();
-            break;
-        case QEvent::Enter:
-        case QEvent::MouseButtonPress:
-            hovered();
-            break;
-        default:
-            break;
+        if (watched == mWidget && event->type() == QEvent::Show) {
+            mWidget->removeEventFilter(this);
+            mDone = true;
+            mStep();
+            deleteLater();
         }
         return false;
     }
 
 private:
+    OnFirstShow(QWidget *widget, const char *kind, std::function<void()> step)
+        : QObject(widget), mWidget(widget), mKind(kind), mStep(std::move(step))
+    {
+        widget->installEventFilter(this);
+    }
+
     QWidget *mWidget;
-    QLabel *mLabel = nullptr;
-    QString mSheetBefore, mShownSheet, mHoverSheet, mPixmapPath;
+    const char *mKind;
+    std::function<void()> mStep;
+    bool mDone = false; // ran, and waits for its deletion
 };
+
+const char sheetStep[] = "sheet";
+const char pixmapStep[] = "pixmap";
 
 // Keeps a scaling label's picture at the label's size.
 class ScaledPicture : public QObject
@@ -133,42 +95,31 @@ private:
     QString mPath;
 };
 
-void deferOne(QWidget *widget)
+void setSheetWhenShown(QWidget *widget)
 {
-    const QVariant shownSheet = widget->property(shownSheetKey);
-    const QVariant hoverSheet = widget->property(hoverSheetKey);
-    if (!shownSheet.isValid() && !hoverSheet.isValid())
+    const QVariant sheet = widget->property(shownSheetKey);
+    if (!sheet.isValid())
         return;
-    WaitingLook *look = WaitingLook::of(widget);
-    if (shownSheet.isValid())
-        look->waitForShow(shownSheet.toString());
-    if (hoverSheet.isValid())
-        look->waitForHover(hoverSheet.toString());
-    // Read once: the properties are the form's description, not state.
+    // Read once: the property is the form's description, not state.
     widget->setProperty(shownSheetKey, QVariant());
-    widget->setProperty(hoverSheetKey, QVariant());
-    if (widget->isVisible())
-        look->shown();
+    OnFirstShow::put(widget, sheetStep,
+                     [widget, text = sheet.toString()] { widget->setStyleSheet(text); });
 }
 
 } // namespace
 
 QPixmap bundlePixmap(const QString &path)
 {
-    const QString key = QStringLiteral("korvel:") + path;
-    QPixmap pixmap;
-    if (QPixmapCache::find(key, &pixmap))
-        return pixmap;
-    // Naming the format spares the probe of every image plug-in.
-    pixmap = QPixmap(path, path.endsWith(QLatin1String(".png")) ? "PNG" : nullptr);
-    ++decodes;
-    QPixmapCache::insert(key, pixmap);
-    return pixmap;
+    // Loading a file goes through Qt's pixmap cache: a path is decoded once
+    // while the cache holds it. Naming the format spares the probe of every
+    // image plug-in.
+    return QPixmap(path, path.endsWith(QLatin1String(".png")) ? "PNG" : nullptr);
 }
 
 QPixmap bundlePixmapScaled(const QString &path, const QSize &size)
 {
-    const QString key = QStringLiteral("korvel:%1@%2x%3").arg(path).arg(size.width()).arg(size.height());
+    const QString key =
+        QStringLiteral("korvel:%1@%2x%3").arg(path).arg(size.width()).arg(size.height());
     QPixmap pixmap;
     if (QPixmapCache::find(key, &pixmap))
         return pixmap;
@@ -177,7 +128,6 @@ QPixmap bundlePixmapScaled(const QString &path, const QSize &size)
     // loaded file does and is scaled the way the label scales its pixmap.
     const QImage read =
         QImageReader(path, path.endsWith(QLatin1String(".png")) ? "PNG" : nullptr).read();
-    ++decodes;
     const QPixmap full = QPixmap::fromImage(read);
     if (full.isNull())
         return full;
@@ -187,25 +137,16 @@ QPixmap bundlePixmapScaled(const QString &path, const QSize &size)
     return pixmap;
 }
 
-int bundleDecodeCount()
+void setStyleSheetsWhenShown(QWidget *root)
 {
-    return decodes;
-}
-
-void deferStateLooks(QWidget *root)
-{
-    deferOne(root);
+    setSheetWhenShown(root);
     for (QWidget *widget : root->findChildren<QWidget *>())
-        deferOne(widget);
+        setSheetWhenShown(widget);
 }
 
 void setPixmapWhenShown(QLabel *label, const QString &path)
 {
-    if (label->isVisible()) {
-        label->setPixmap(bundlePixmap(path));
-        return;
-    }
-    WaitingLook::of(label)->waitForShow(label, path);
+    OnFirstShow::put(label, pixmapStep, [label, path] { label->setPixmap(bundlePixmap(path)); });
 }
 
 void setScaledPixmapWhenShown(QLabel *label, const QString &path)
@@ -213,14 +154,4 @@ void setScaledPixmapWhenShown(QLabel *label, const QString &path)
     auto *picture = new ScaledPicture(label, path);
     if (label->isVisible())
         picture->update();
-}
-
-void useHoverLook(QWidget *widget)
-{
-    for (QObject *child : widget->children()) {
-        if (auto *look = dynamic_cast<WaitingLook *>(child)) {
-            look->hovered();
-            return;
-        }
-    }
 }

@@ -1,7 +1,5 @@
 #include "clickablelabel.h"
 
-#include "bundleimages.h"
-
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyle>
@@ -41,7 +39,6 @@ ClickableLabelAnimated::ClickableLabelAnimated(QWidget *parent) : ClickableLabel
 
 void ClickableLabelAnimated::playHoveredAnim(int duration)
 {
-    useHoverLook(this);
     mHovered = true;
     mTicksLeft = duration;
     if (!mTimer) {
@@ -50,7 +47,7 @@ void ClickableLabelAnimated::playHoveredAnim(int duration)
     }
     if (mTimer->isActive())
         mTimer->stop();
-    mTimer->start(500);
+    mTimer->start(blinkTickMs);
     update();
 }
 

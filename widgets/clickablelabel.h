@@ -35,8 +35,11 @@ class ClickableLabelAnimated : public ClickableLabel
 public:
     explicit ClickableLabelAnimated(QWidget *parent = nullptr);
 
+    // The blink's half-second step.
+    static constexpr int blinkTickMs = 500;
+
 public slots:
-    // duration counts 500-ms ticks: N gives N + 1 ticks, the look on in the even ones.
+    // duration counts blinkTickMs ticks: N gives N + 1 ticks, the look on in the even ones.
     void playHoveredAnim(int duration);
 
 private slots:
