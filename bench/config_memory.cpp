@@ -9,6 +9,7 @@
 #include "httpfixture.h"
 #include "initresources.h"
 #include "mainform.h"
+#include "packedbody.h"
 #include "remoteconfig.h"
 
 #include <QApplication>
@@ -19,7 +20,6 @@
 #include <cstdio>
 #include <vector>
 #include <functional>
-#include <zlib.h>
 
 using namespace configroad;
 
@@ -43,34 +43,6 @@ bool waitForEndStep(const MainForm &window, int timeout)
         QThread::msleep(1);
     }
     return done();
-}
-
-// head and padding blanks, packed by zlib with gzip framing; the blanks are
-// fed a mebibyte at a time, so that the packed form stays small.
-QByteArray gzipped(const QByteArray &head, qint64 padding)
-{
-    z_stream stream{};
-    if (deflateInit2(&stream, 9, Z_DEFLATED, 31, 9, Z_DEFAULT_STRATEGY) != Z_OK)
-        return QByteArray();
-    QByteArray out;
-    auto feed = [&](const QByteArray &in, int flush) {
-        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.constData()));
-        stream.avail_in = uInt(in.size());
-        char buffer[64 * 1024];
-        do {
-            stream.next_out = reinterpret_cast<Bytef *>(buffer);
-            stream.avail_out = sizeof buffer;
-            deflate(&stream, flush);
-            out.append(buffer, int(sizeof buffer - stream.avail_out));
-        } while (stream.avail_out == 0);
-    };
-    feed(head, Z_NO_FLUSH);
-    const QByteArray blanks(1 << 20, ' ');
-    for (qint64 left = padding; left > 0; left -= blanks.size())
-        feed(blanks.left(int(qMin<qint64>(left, blanks.size()))), Z_NO_FLUSH);
-    feed(QByteArray(), Z_FINISH);
-    deflateEnd(&stream);
-    return out;
 }
 
 double median(std::vector<double> values)
@@ -151,7 +123,7 @@ int runCase(const QString &name)
     if (name == QLatin1String("plain")) {
         peak = download([&](HttpFixture *server) { server->answer(200, document); }, false);
     } else if (name == QLatin1String("encoded")) {
-        const QByteArray body = gzipped(document, 128 * 1024 * 1024);
+        const QByteArray body = packedBody(document, 128 * 1024 * 1024, 31);
         peak = download(
             [&](HttpFixture *server) {
                 server->answer(200, body,

@@ -8,6 +8,7 @@
 #include "initresources.h"
 #include "korvel_config.h"
 #include "mainform.h"
+#include "packedbody.h"
 #include "remoteconfig.h"
 #include "tabswidget.h"
 
@@ -20,7 +21,6 @@
 #include <QThread>
 #include <QtTest>
 #include <functional>
-#include <zlib.h>
 
 using namespace configroad;
 
@@ -109,35 +109,6 @@ QByteArray namedDocument(const QString &name)
     if (name.startsWith(QLatin1String("kind"))) // "kindN": kind N's links changed
         return documentOf(withChangedLinks(builtIn, name.mid(4).toInt()));
     return name.toUtf8();
-}
-
-// head followed by padding blanks (JSON allows them after the root), packed
-// by zlib: windowBits 31 gives the gzip framing, 15 the zlib stream that HTTP
-// calls "deflate". The blanks are fed in pieces: the packed form stays small.
-QByteArray compressed(const QByteArray &head, qint64 padding, int windowBits)
-{
-    z_stream stream{};
-    if (deflateInit2(&stream, 9, Z_DEFLATED, windowBits, 9, Z_DEFAULT_STRATEGY) != Z_OK)
-        return QByteArray();
-    QByteArray out;
-    auto feed = [&](const QByteArray &in, int flush) {
-        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.constData()));
-        stream.avail_in = uInt(in.size());
-        char buffer[64 * 1024];
-        do {
-            stream.next_out = reinterpret_cast<Bytef *>(buffer);
-            stream.avail_out = sizeof buffer;
-            deflate(&stream, flush);
-            out.append(buffer, int(sizeof buffer - stream.avail_out));
-        } while (stream.avail_out == 0);
-    };
-    feed(head, Z_NO_FLUSH);
-    const QByteArray blanks(1 << 20, ' ');
-    for (qint64 left = padding; left > 0; left -= blanks.size())
-        feed(blanks.left(int(qMin<qint64>(left, blanks.size()))), Z_NO_FLUSH);
-    feed(QByteArray(), Z_FINISH);
-    deflateEnd(&stream);
-    return out;
 }
 
 // An HttpFixture that runs on a thread of its own, stopped when it goes
@@ -635,7 +606,7 @@ private slots:
         QFETCH(bool, taken);
         warmUpOnce();
         const QByteArray document = namedDocument(QStringLiteral("stored-newer"));
-        const QByteArray body = windowBits ? compressed(document, padding, windowBits) : document;
+        const QByteArray body = windowBits ? packedBody(document, padding, windowBits) : document;
         QVERIFY(body.size() < 1024 * 1024);
         HttpFixture server;
         QVERIFY(server.start());
