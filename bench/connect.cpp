@@ -85,8 +85,13 @@ int main(int argc, char **argv)
     };
     const MedianPair click = medianPair(101, [&] { connect->click(); }, libraryStart);
     const MedianPair start = medianPair(101, ownStart, libraryStart);
-    if (failures || window.isVisible())
+    // Each click ends with the window out of the way: hidden to the tray, or
+    // minimised where there is no tray (as offscreen).
+    if (failures || (window.isVisible() && !window.isMinimized())) {
+        std::fprintf(stderr, "bench_connect: %d failed starts, window still shown: %d\n", failures,
+                     int(window.isVisible() && !window.isMinimized()));
         return 1;
+    }
     std::printf("connect click until the client is started: %.2f x QProcess::startDetached alone "
                 "(target <= 1.3; %.0f us, floor %.0f us)\n",
                 click.subject / click.floor, click.subject / 1000.0, click.floor / 1000.0);
