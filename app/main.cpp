@@ -2,6 +2,7 @@
 #include "initresources.h"
 #include "korvel_config.h"
 #include "mainform.h"
+#include "networkwarmup.h"
 #include "singleapplication.h"
 
 #include <QDebug>
@@ -9,6 +10,7 @@
 
 int main(int argc, char **argv)
 {
+    const NetworkWarmUp warmUp;
     skipUnusedGlIntegration();
     SingleApplication app(argc, argv, QStringLiteral("KORVELIA.runguard.key"));
     // The global pool serves only Qt's conversions of the bundle's images,

@@ -6,10 +6,13 @@
 // the floor.
 // Usage: bench_x11_startup <runs> <label>=<program> [<label>=<program> ...]
 // A label ending in "+gl" runs its program with the system's GLX integration,
-// one ending in "-nogl" with none. With KORVEL_BENCH_CONFIG_URL set, every
-// start's settings file names that address as the configuration host (the
-// floor reads the variable itself), so both send the same request. The
-// program labelled "korvelia" is held to the targets against the first.
+// one ending in "-nogl" with none, one ending in "-norequest" with
+// KORVEL_BENCH_NO_REQUEST set (the floor then sends no request). With
+// KORVEL_BENCH_CONFIG_URL set, every start's settings file names that address
+// as the configuration host (the floor reads the variable itself), so both
+// send the same request. The program labelled "korvelia" is held to the
+// targets against the first, and its start-up against "floor-norequest" too
+// when that is run.
 #include "launch.h"
 
 #include <X11/Xatom.h>
@@ -36,6 +39,7 @@ struct Program
     std::string path;
     bool withGl = false;
     bool withoutGl = false;
+    bool withoutRequest = false;
     std::vector<double> ms, rssMiB, anonMiB, fileMiB;
 };
 
@@ -117,6 +121,10 @@ bool runOnce(Display *display, Program &program)
             setenv("QT_XCB_GL_INTEGRATION", "none", 1);
         else
             unsetenv("QT_XCB_GL_INTEGRATION");
+        if (program.withoutRequest)
+            setenv("KORVEL_BENCH_NO_REQUEST", "1", 1);
+        else
+            unsetenv("KORVEL_BENCH_NO_REQUEST");
         execl(program.path.c_str(), program.path.c_str(), static_cast<char *>(nullptr));
         _exit(127);
     }
@@ -166,6 +174,7 @@ int main(int argc, char **argv)
         };
         p.withGl = endsWith("+gl");
         p.withoutGl = endsWith("-nogl");
+        p.withoutRequest = endsWith("-norequest");
         programs.push_back(p);
     }
     Display *display = XOpenDisplay(nullptr);
@@ -189,20 +198,31 @@ int main(int argc, char **argv)
             }
         }
     }
-    // The client against the like-for-like floor: start-up and resident memory.
-    const double timeTarget = 1.25, memoryTarget = 1.15;
+    // The client against the like-for-like floor: start-up and resident
+    // memory; and its start-up against the floor that waits for no network.
+    const double timeTarget = 1.25, memoryTarget = 1.15, offlineTimeTarget = 1.5;
     const Program &floor = programs.front();
+    const auto offline = std::find_if(programs.begin(), programs.end(), [](const Program &p) {
+        return p.label == "floor-norequest";
+    });
     for (const Program &p : programs) {
         const double timeRatio = median(p.ms) / median(floor.ms);
         const double memoryRatio = median(p.rssMiB) / median(floor.rssMiB);
-        std::printf("X11 start-up, %-14s exec to first MapNotify %.1f ms (ratio %.3f vs %s), "
+        std::printf("X11 start-up, %-15s exec to first MapNotify %.1f ms (ratio %.3f vs %s), "
                     "resident 2 s after %.1f MiB (ratio %.3f; anonymous %.1f, file-backed %.1f)",
                     p.label.c_str(), median(p.ms), timeRatio, floor.label.c_str(),
                     median(p.rssMiB), memoryRatio, median(p.anonMiB), median(p.fileMiB));
-        if (p.label == "korvelia")
+        if (p.label == "korvelia") {
             std::printf(": start-up target <= %.2f %s, memory target <= %.2f %s", timeTarget,
                         timeRatio <= timeTarget ? "PASS" : "FAIL", memoryTarget,
                         memoryRatio <= memoryTarget ? "PASS" : "FAIL");
+            if (offline != programs.end()) {
+                const double offlineRatio = median(p.ms) / median(offline->ms);
+                std::printf("; start-up %.3f vs %s, target <= %.2f %s", offlineRatio,
+                            offline->label.c_str(), offlineTimeTarget,
+                            offlineRatio <= offlineTimeTarget ? "PASS" : "FAIL");
+            }
+        }
         std::printf("\n");
     }
     XCloseDisplay(display);
