@@ -1,6 +1,7 @@
 // Start-up figure under a real X server: from exec to the first MapNotify of
-// the client's top-level window, and the client's resident memory two seconds
-// after that, with its anonymous part (heap, decoded images, relocated data)
+// the client's top-level window, from exec to its first frame (the first
+// drawing the server sees after that map), and the client's resident memory
+// two seconds after the map, with its anonymous part (heap, decoded images, relocated data)
 // and its file-backed part (pages of the libraries and fonts). Each start gets
 // a fresh HOME and TMPDIR; the programs are run interleaved, the first being
 // the floor.
@@ -17,6 +18,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -40,8 +42,40 @@ struct Program
     bool withGl = false;
     bool withoutGl = false;
     bool withoutRequest = false;
-    std::vector<double> ms, rssMiB, anonMiB, fileMiB;
+    std::vector<double> ms, frameMs, rssMiB, anonMiB, fileMiB;
 };
+
+// Every drawing on the screen: a damage object on the root window collects
+// what is drawn into any window and reports once each time it turns
+// non-empty; subtracting all of it arms the next report.
+struct ScreenDamage
+{
+    Damage damage = 0;
+    int notifyEvent = 0;
+};
+
+bool watchScreenDamage(Display *display, ScreenDamage *screen)
+{
+    int error = 0, major = 0, minor = 0;
+    if (!XDamageQueryExtension(display, &screen->notifyEvent, &error) ||
+        !XDamageQueryVersion(display, &major, &minor))
+        return false;
+    screen->notifyEvent += XDamageNotify;
+    screen->damage = XDamageCreate(display, DefaultRootWindow(display), XDamageReportNonEmpty);
+    return true;
+}
+
+// Once a client is gone the server repaints what its window covered; that
+// must not count as the next start's frame, so wait for the window to go.
+void waitForDestroy(Display *display, Window window)
+{
+    for (;;) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == DestroyNotify && event.xdestroywindow.window == window)
+            return;
+    }
+}
 
 // The _NET_WM_PID of a window, or 0.
 long windowPid(Display *display, Window window)
@@ -100,13 +134,15 @@ std::string freshSandbox()
     return root;
 }
 
-// One start: the time to the client's first mapped top-level window, and
-// its resident memory two seconds later; false when it failed.
-bool runOnce(Display *display, Program &program)
+// One start: the time to the client's first mapped top-level window and to
+// its first frame, and its resident memory two seconds after the map; false
+// when it failed.
+bool runOnce(Display *display, const ScreenDamage &screen, Program &program)
 {
     const std::string sandbox = freshSandbox();
     if (sandbox.empty())
         return false;
+    XDamageSubtract(display, screen.damage, None, None);
     XSync(display, True); // drop events of earlier runs
     const long long start = monotonicNs();
     const pid_t child = fork();
@@ -128,24 +164,32 @@ bool runOnce(Display *display, Program &program)
         execl(program.path.c_str(), program.path.c_str(), static_cast<char *>(nullptr));
         _exit(127);
     }
-    long long mapped = -1;
-    while (mapped < 0) {
+    long long mapped = -1, drawn = -1;
+    Window window = None;
+    while (drawn < 0) {
         XEvent event;
         XNextEvent(display, &event);
-        if (event.type != MapNotify || event.xmap.override_redirect)
-            continue;
-        if (windowPid(display, event.xmap.window) == child)
+        if (event.type == screen.notifyEvent) {
+            XDamageSubtract(display, screen.damage, None, None);
+            if (mapped >= 0)
+                drawn = monotonicNs();
+        } else if (event.type == MapNotify && !event.xmap.override_redirect && mapped < 0 &&
+                   windowPid(display, event.xmap.window) == child) {
             mapped = monotonicNs();
+            window = event.xmap.window;
+        }
     }
     usleep(2000000);
     const Resident rss = residentMiB(child);
     kill(child, SIGTERM);
     int status = 0;
     waitpid(child, &status, 0);
+    waitForDestroy(display, window);
     const std::string cleanup = "rm -rf '" + sandbox + "'";
     if (std::system(cleanup.c_str()) != 0)
         std::fprintf(stderr, "could not remove %s\n", sandbox.c_str());
     program.ms.push_back(double(mapped - start) / 1e6);
+    program.frameMs.push_back(double(drawn - start) / 1e6);
     program.rssMiB.push_back(rss.total);
     program.anonMiB.push_back(rss.anon);
     program.fileMiB.push_back(rss.file);
@@ -183,15 +227,21 @@ int main(int argc, char **argv)
         return 1;
     }
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    ScreenDamage screen;
+    if (!watchScreenDamage(display, &screen)) {
+        std::fprintf(stderr, "no DAMAGE extension\n");
+        return 1;
+    }
     const int warmup = 2;
     for (int i = 0; i < warmup + runs; ++i) {
         for (Program &p : programs) {
-            if (!runOnce(display, p)) {
+            if (!runOnce(display, screen, p)) {
                 std::fprintf(stderr, "a start of %s failed\n", p.label.c_str());
                 return 1;
             }
             if (i < warmup) {
                 p.ms.clear();
+                p.frameMs.clear();
                 p.rssMiB.clear();
                 p.anonMiB.clear();
                 p.fileMiB.clear();
@@ -199,7 +249,8 @@ int main(int argc, char **argv)
         }
     }
     // The client against the like-for-like floor: start-up and resident
-    // memory; and its start-up against the floor that waits for no network.
+    // memory; and its start-up against the floor that waits for no network,
+    // with the first frame beside it for comparison.
     const double timeTarget = 1.25, memoryTarget = 1.15, offlineTimeTarget = 1.5;
     const Program &floor = programs.front();
     const auto offline = std::find_if(programs.begin(), programs.end(), [](const Program &p) {
@@ -209,18 +260,21 @@ int main(int argc, char **argv)
         const double timeRatio = median(p.ms) / median(floor.ms);
         const double memoryRatio = median(p.rssMiB) / median(floor.rssMiB);
         std::printf("X11 start-up, %-15s exec to first MapNotify %.1f ms (ratio %.3f vs %s), "
+                    "first frame %.1f ms (ratio %.3f), "
                     "resident 2 s after %.1f MiB (ratio %.3f; anonymous %.1f, file-backed %.1f)",
                     p.label.c_str(), median(p.ms), timeRatio, floor.label.c_str(),
-                    median(p.rssMiB), memoryRatio, median(p.anonMiB), median(p.fileMiB));
+                    median(p.frameMs), median(p.frameMs) / median(floor.frameMs), median(p.rssMiB),
+                    memoryRatio, median(p.anonMiB), median(p.fileMiB));
         if (p.label == "korvelia") {
             std::printf(": start-up target <= %.2f %s, memory target <= %.2f %s", timeTarget,
                         timeRatio <= timeTarget ? "PASS" : "FAIL", memoryTarget,
                         memoryRatio <= memoryTarget ? "PASS" : "FAIL");
             if (offline != programs.end()) {
                 const double offlineRatio = median(p.ms) / median(offline->ms);
-                std::printf("; start-up %.3f vs %s, target <= %.2f %s", offlineRatio,
-                            offline->label.c_str(), offlineTimeTarget,
-                            offlineRatio <= offlineTimeTarget ? "PASS" : "FAIL");
+                std::printf("; start-up %.3f vs %s, target <= %.2f %s (first frame %.3f)",
+                            offlineRatio, offline->label.c_str(), offlineTimeTarget,
+                            offlineRatio <= offlineTimeTarget ? "PASS" : "FAIL",
+                            median(p.frameMs) / median(offline->frameMs));
             }
         }
         std::printf("\n");

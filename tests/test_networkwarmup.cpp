@@ -26,7 +26,9 @@ private slots:
         QVERIFY(!tlsLibraryMapped());
         // Ended while its thread is still loading: no abort, and the work is
         // done by the time the destructor returns.
-        { const NetworkWarmUp warmUp; }
+        {
+            const NetworkWarmUp warmUp;
+        }
         QVERIFY(tlsLibraryMapped());
     }
 };
