@@ -1,10 +1,10 @@
 // Start-up figure under a real X server: from exec to the first MapNotify of
 // the client's top-level window, from exec to its first frame (the first
 // drawing the server sees after that map), and the client's resident memory
-// two seconds after the map, with its anonymous part (heap, decoded images, relocated data)
-// and its file-backed part (pages of the libraries and fonts). Each start gets
-// a fresh HOME and TMPDIR; the programs are run interleaved, the first being
-// the floor.
+// two seconds after the map, with its anonymous part (heap, decoded images,
+// relocated data) and its file-backed part (pages of the libraries and
+// fonts). Each start gets a fresh HOME and TMPDIR; the programs are run
+// interleaved, the first being the floor.
 // Usage: bench_x11_startup <runs> <label>=<program> [<label>=<program> ...]
 // A label ending in "+gl" runs its program with the system's GLX integration,
 // one ending in "-nogl" with none, one ending in "-norequest" with
