@@ -10,7 +10,6 @@
 
 int main(int argc, char **argv)
 {
-    const NetworkWarmUp warmUp;
     skipUnusedGlIntegration();
     SingleApplication app(argc, argv, QStringLiteral("KORVELIA.runguard.key"));
     // The global pool serves only Qt's conversions of the bundle's images,
@@ -30,6 +29,7 @@ int main(int argc, char **argv)
         return 0;
     }
 
+    const NetworkWarmUp warmUp;
     MainForm window(argc, argv);
     QObject::connect(&app, SIGNAL(messageAvailable(QStringList)), &window,
                      SLOT(ReceiveMessageFromOtherInstance(QStringList)));

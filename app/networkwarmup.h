@@ -10,13 +10,14 @@ class QThread;
 // window's thread before the first frame. Whoever needs it first waits for
 // it under Qt's own lock, so the request never sees it half done.
 //
-// Made at the top of main, before the application object: nothing it calls
-// needs one. (Qt's network configuration, loaded with the first network
-// manager, is left to the window's thread: its plug-in scan reads the
-// library paths that the application object resets while it is built.)
+// Made in main right before the main window. By then the application object
+// has loaded its plug-ins: a thread loading a library beside that slows it
+// down. A later start, which makes no window, loads nothing. Qt's network
+// configuration is left to the window's own network manager, built a moment
+// later: a thread would not be ahead of it.
 //
-// The destructor waits for the thread: a later start may end within
-// milliseconds, and the process must not exit while the library is loading.
+// The destructor waits for the thread: a window closed at once must not end
+// the process while the library is loading.
 class NetworkWarmUp
 {
 public:

@@ -1,5 +1,6 @@
 // The TLS warm-up of the start: it loads the library, and a program that
-// ends at once (a later start does) waits for it instead of exiting under it.
+// ends at once (its window closed right away) waits for it instead of
+// exiting under it.
 #include "networkwarmup.h"
 
 #include <QFile>
