@@ -2,6 +2,7 @@
 #include "initresources.h"
 #include "korvel_config.h"
 #include "mainform.h"
+#include "networkwarmup.h"
 #include "singleapplication.h"
 
 #include <QDebug>
@@ -28,6 +29,7 @@ int main(int argc, char **argv)
         return 0;
     }
 
+    const NetworkWarmUp warmUp;
     MainForm window(argc, argv);
     QObject::connect(&app, SIGNAL(messageAvailable(QStringList)), &window,
                      SLOT(ReceiveMessageFromOtherInstance(QStringList)));

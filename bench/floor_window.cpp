@@ -4,7 +4,9 @@
 // label of text in a frameless window of the main window's size, and the
 // client's configuration request, an https GET, sent before the event loop.
 // The address comes from KORVEL_BENCH_CONFIG_URL (bench/run gives both
-// programs the same closed loopback port).
+// programs the same closed loopback port). With KORVEL_BENCH_NO_REQUEST set
+// it makes no network manager and sends nothing: the floor of a window that
+// does not wait for the network.
 #include "glintegration.h"
 #include "initresources.h"
 
@@ -15,6 +17,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPixmap>
+#include <QScopedPointer>
 #include <QSystemTrayIcon>
 #include <QUrl>
 #include <QWidget>
@@ -33,6 +36,15 @@ private:
     QLabel mLabel;
 };
 
+void sendRequest(QNetworkAccessManager *network)
+{
+    const QByteArray url = qgetenv("KORVEL_BENCH_CONFIG_URL");
+    QNetworkReply *reply = network->get(QNetworkRequest(
+        QUrl(url.isEmpty() ? QStringLiteral("https://127.0.0.1:9/dovave/config2.json")
+                           : QString::fromUtf8(url))));
+    QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+}
+
 int main(int argc, char **argv)
 {
     skipUnusedGlIntegration();
@@ -42,12 +54,11 @@ int main(int argc, char **argv)
     QApplication::setWindowIcon(icon);
     FloorWindow window;
     QSystemTrayIcon tray(icon, &window);
-    QNetworkAccessManager network;
-    const QByteArray url = qgetenv("KORVEL_BENCH_CONFIG_URL");
-    QNetworkReply *reply = network.get(QNetworkRequest(
-        QUrl(url.isEmpty() ? QStringLiteral("https://127.0.0.1:9/dovave/config2.json")
-                           : QString::fromUtf8(url))));
-    QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    QScopedPointer<QNetworkAccessManager> network;
+    if (!qEnvironmentVariableIsSet("KORVEL_BENCH_NO_REQUEST")) {
+        network.reset(new QNetworkAccessManager);
+        sendRequest(network.data());
+    }
     window.show();
     return app.exec();
 }

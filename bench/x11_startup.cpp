@@ -1,21 +1,26 @@
 // Start-up figure under a real X server: from exec to the first MapNotify of
-// the client's top-level window, and the client's resident memory two seconds
-// after that, with its anonymous part (heap, decoded images, relocated data)
-// and its file-backed part (pages of the libraries and fonts), and its threads
-// then, with those of Qt's pools among them (a thread for every core would
-// keep a stack and an allocator arena each resident). Each start gets
-// a fresh HOME and TMPDIR; the programs are run interleaved, the first being
-// the floor.
+// the client's top-level window, from exec to its first frame (the first
+// drawing the server sees after that map), and the client's resident memory
+// two seconds after the map, with its anonymous part (heap, decoded images,
+// relocated data) and its file-backed part (pages of the libraries and
+// fonts), and its threads then, with those of Qt's pools among them (a thread
+// for every core would keep a stack and an allocator arena each resident).
+// Each start gets a fresh HOME and TMPDIR; the programs are run interleaved,
+// the first being the floor.
 // Usage: bench_x11_startup <runs> <label>=<program> [<label>=<program> ...]
 // A label ending in "+gl" runs its program with the system's GLX integration,
-// one ending in "-nogl" with none. With KORVEL_BENCH_CONFIG_URL set, every
-// start's settings file names that address as the configuration host (the
-// floor reads the variable itself), so both send the same request. The
-// program labelled "korvelia" is held to the targets against the first.
+// one ending in "-nogl" with none, one ending in "-norequest" with
+// KORVEL_BENCH_NO_REQUEST set (the floor then sends no request). With
+// KORVEL_BENCH_CONFIG_URL set, every start's settings file names that address
+// as the configuration host (the floor reads the variable itself), so both
+// send the same request. The program labelled "korvelia" is held to the
+// targets against the first, and its start-up against "floor-norequest" too
+// when that is run.
 #include "launch.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -40,8 +45,41 @@ struct Program
     std::string path;
     bool withGl = false;
     bool withoutGl = false;
-    std::vector<double> ms, rssMiB, anonMiB, fileMiB, threads, pooled;
+    bool withoutRequest = false;
+    std::vector<double> ms, frameMs, rssMiB, anonMiB, fileMiB, threads, pooled;
 };
+
+// Every drawing on the screen: a damage object on the root window collects
+// what is drawn into any window and reports once each time it turns
+// non-empty; subtracting all of it arms the next report.
+struct ScreenDamage
+{
+    Damage damage = 0;
+    int notifyEvent = 0;
+};
+
+bool watchScreenDamage(Display *display, ScreenDamage *screen)
+{
+    int error = 0, major = 0, minor = 0;
+    if (!XDamageQueryExtension(display, &screen->notifyEvent, &error) ||
+        !XDamageQueryVersion(display, &major, &minor))
+        return false;
+    screen->notifyEvent += XDamageNotify;
+    screen->damage = XDamageCreate(display, DefaultRootWindow(display), XDamageReportNonEmpty);
+    return true;
+}
+
+// Once a client is gone the server repaints what its window covered; that
+// must not count as the next start's frame, so wait for the window to go.
+void waitForDestroy(Display *display, Window window)
+{
+    for (;;) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == DestroyNotify && event.xdestroywindow.window == window)
+            return;
+    }
+}
 
 // The _NET_WM_PID of a window, or 0.
 long windowPid(Display *display, Window window)
@@ -120,13 +158,15 @@ std::string freshSandbox()
     return root;
 }
 
-// One start: the time to the client's first mapped top-level window, and
-// its resident memory two seconds later; false when it failed.
-bool runOnce(Display *display, Program &program)
+// One start: the time to the client's first mapped top-level window and to
+// its first frame, and its resident memory two seconds after the map; false
+// when it failed.
+bool runOnce(Display *display, const ScreenDamage &screen, Program &program)
 {
     const std::string sandbox = freshSandbox();
     if (sandbox.empty())
         return false;
+    XDamageSubtract(display, screen.damage, None, None);
     XSync(display, True); // drop events of earlier runs
     const long long start = monotonicNs();
     const pid_t child = fork();
@@ -141,17 +181,27 @@ bool runOnce(Display *display, Program &program)
             setenv("QT_XCB_GL_INTEGRATION", "none", 1);
         else
             unsetenv("QT_XCB_GL_INTEGRATION");
+        if (program.withoutRequest)
+            setenv("KORVEL_BENCH_NO_REQUEST", "1", 1);
+        else
+            unsetenv("KORVEL_BENCH_NO_REQUEST");
         execl(program.path.c_str(), program.path.c_str(), static_cast<char *>(nullptr));
         _exit(127);
     }
-    long long mapped = -1;
-    while (mapped < 0) {
+    long long mapped = -1, drawn = -1;
+    Window window = None;
+    while (drawn < 0) {
         XEvent event;
         XNextEvent(display, &event);
-        if (event.type != MapNotify || event.xmap.override_redirect)
-            continue;
-        if (windowPid(display, event.xmap.window) == child)
+        if (event.type == screen.notifyEvent) {
+            XDamageSubtract(display, screen.damage, None, None);
+            if (mapped >= 0)
+                drawn = monotonicNs();
+        } else if (event.type == MapNotify && !event.xmap.override_redirect && mapped < 0 &&
+                   windowPid(display, event.xmap.window) == child) {
             mapped = monotonicNs();
+            window = event.xmap.window;
+        }
     }
     usleep(2000000);
     const Resident rss = residentMiB(child);
@@ -159,10 +209,12 @@ bool runOnce(Display *display, Program &program)
     kill(child, SIGTERM);
     int status = 0;
     waitpid(child, &status, 0);
+    waitForDestroy(display, window);
     const std::string cleanup = "rm -rf '" + sandbox + "'";
     if (std::system(cleanup.c_str()) != 0)
         std::fprintf(stderr, "could not remove %s\n", sandbox.c_str());
     program.ms.push_back(double(mapped - start) / 1e6);
+    program.frameMs.push_back(double(drawn - start) / 1e6);
     program.rssMiB.push_back(rss.total);
     program.anonMiB.push_back(rss.anon);
     program.fileMiB.push_back(rss.file);
@@ -193,6 +245,7 @@ int main(int argc, char **argv)
         };
         p.withGl = endsWith("+gl");
         p.withoutGl = endsWith("-nogl");
+        p.withoutRequest = endsWith("-norequest");
         programs.push_back(p);
     }
     Display *display = XOpenDisplay(nullptr);
@@ -201,15 +254,21 @@ int main(int argc, char **argv)
         return 1;
     }
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    ScreenDamage screen;
+    if (!watchScreenDamage(display, &screen)) {
+        std::fprintf(stderr, "no DAMAGE extension\n");
+        return 1;
+    }
     const int warmup = 2;
     for (int i = 0; i < warmup + runs; ++i) {
         for (Program &p : programs) {
-            if (!runOnce(display, p)) {
+            if (!runOnce(display, screen, p)) {
                 std::fprintf(stderr, "a start of %s failed\n", p.label.c_str());
                 return 1;
             }
             if (i < warmup) {
                 p.ms.clear();
+                p.frameMs.clear();
                 p.rssMiB.clear();
                 p.anonMiB.clear();
                 p.fileMiB.clear();
@@ -218,28 +277,44 @@ int main(int argc, char **argv)
             }
         }
     }
-    // The client against the like-for-like floor: start-up and resident memory.
-    // The floor converts its icon on Qt's pool, which starts a thread for
-    // each core up to the segments of the picture: the client converts its
-    // pictures without it. (On a single core the two cannot differ.)
-    const double timeTarget = 1.25, memoryTarget = 1.15, poolTarget = 0.5;
+    // The client against the like-for-like floor: start-up and resident
+    // memory; and its start-up against the floor that waits for no network,
+    // with the first frame beside it for comparison. The floor converts its
+    // icon on Qt's pool, which starts a thread for each core up to the
+    // segments of the picture: the client converts its pictures without it.
+    // (On a single core the two cannot differ.)
+    const double timeTarget = 1.25, memoryTarget = 1.15, poolTarget = 0.5,
+                 offlineTimeTarget = 1.5;
     const Program &floor = programs.front();
+    const auto offline = std::find_if(programs.begin(), programs.end(), [](const Program &p) {
+        return p.label == "floor-norequest";
+    });
     for (const Program &p : programs) {
         const double timeRatio = median(p.ms) / median(floor.ms);
         const double memoryRatio = median(p.rssMiB) / median(floor.rssMiB);
         const double poolRatio = median(p.pooled) / std::max(1.0, median(floor.pooled));
-        std::printf("X11 start-up, %-14s exec to first MapNotify %.1f ms (ratio %.3f vs %s), "
+        std::printf("X11 start-up, %-15s exec to first MapNotify %.1f ms (ratio %.3f vs %s), "
+                    "first frame %.1f ms (ratio %.3f), "
                     "resident 2 s after %.1f MiB (ratio %.3f; anonymous %.1f, file-backed %.1f), "
                     "threads %.0f with %.0f pooled (pooled ratio %.3f)",
                     p.label.c_str(), median(p.ms), timeRatio, floor.label.c_str(),
-                    median(p.rssMiB), memoryRatio, median(p.anonMiB), median(p.fileMiB),
-                    median(p.threads), median(p.pooled), poolRatio);
-        if (p.label == "korvelia")
+                    median(p.frameMs), median(p.frameMs) / median(floor.frameMs), median(p.rssMiB),
+                    memoryRatio, median(p.anonMiB), median(p.fileMiB), median(p.threads),
+                    median(p.pooled), poolRatio);
+        if (p.label == "korvelia") {
             std::printf(": start-up target <= %.2f %s, memory target <= %.2f %s, pooled threads "
                         "target <= %.2f %s",
                         timeTarget, timeRatio <= timeTarget ? "PASS" : "FAIL", memoryTarget,
                         memoryRatio <= memoryTarget ? "PASS" : "FAIL", poolTarget,
                         poolRatio <= poolTarget ? "PASS" : "FAIL");
+            if (offline != programs.end()) {
+                const double offlineRatio = median(p.ms) / median(offline->ms);
+                std::printf("; start-up %.3f vs %s, target <= %.2f %s (first frame %.3f)",
+                            offlineRatio, offline->label.c_str(), offlineTimeTarget,
+                            offlineRatio <= offlineTimeTarget ? "PASS" : "FAIL",
+                            median(p.frameMs) / median(offline->frameMs));
+            }
+        }
         std::printf("\n");
     }
     XCloseDisplay(display);

@@ -23,7 +23,7 @@ build_packages=(cmake make g++ pkg-config qtbase5-dev qtbase5-dev-tools libssl-d
 test_packages=(g++-mingw-w64-x86-64-win32 wine64)
 
 # The start-up benchmark and the screenshots run under a virtual X server.
-bench_packages=(xvfb xauth libx11-dev)
+bench_packages=(xvfb xauth libx11-dev libxdamage-dev)
 
 # The test command sets this to ON: what CI builds must build without a warning.
 korvel_werror=${korvel_werror:-OFF}
