@@ -1,4 +1,4 @@
-#include "mailbox.h"
+#include "app/mailbox.h"
 
 QStringList readMailbox(const char *block, int size)
 {

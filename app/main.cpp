@@ -1,9 +1,9 @@
-#include "glintegration.h"
-#include "initresources.h"
+#include "platform/glintegration.h"
+#include "resources/initresources.h"
 #include "korvel_config.h"
-#include "mainform.h"
-#include "networkwarmup.h"
-#include "singleapplication.h"
+#include "mainwindow/mainform.h"
+#include "app/networkwarmup.h"
+#include "app/singleapplication.h"
 
 #include <QDebug>
 #include <QThreadPool>

@@ -1,4 +1,4 @@
-#include "networkwarmup.h"
+#include "app/networkwarmup.h"
 
 #include <QSslConfiguration>
 #include <QSslSocket>

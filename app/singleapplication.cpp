@@ -1,6 +1,6 @@
-#include "singleapplication.h"
+#include "app/singleapplication.h"
 
-#include "mailbox.h"
+#include "app/mailbox.h"
 
 #include <QDebug>
 #include <QMetaMethod>

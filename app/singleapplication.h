@@ -1,6 +1,6 @@
 #pragma once
 
-#include "instanceblock.h"
+#include "platform/instanceblock.h"
 
 #include <QApplication>
 #include <QStringList>

@@ -3,7 +3,7 @@
 // and makes a tray icon (hidden, as the real one is until a session starts).
 // Like the real window it is a class of its own, so the preloaded
 // quit-on-show hook sees both shown the same way.
-#include "initresources.h"
+#include "resources/initresources.h"
 
 #include <QApplication>
 #include <QIcon>

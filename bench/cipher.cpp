@@ -2,8 +2,8 @@
 // uses, alone: qCompress at level 9 and qUncompress of the same bytes.
 #include "korvel_config.h"
 #include "medianclock.h"
-#include "profilestream.h"
-#include "xorchaincipher.h"
+#include "core/profilestream.h"
+#include "core/xorchaincipher.h"
 
 #include <QRandomGenerator>
 #include <cstdio>

@@ -7,10 +7,10 @@
 // Usage: bench_config_memory [<runs>]
 #include "configroadfixture.h"
 #include "httpfixture.h"
-#include "initresources.h"
-#include "mainform.h"
+#include "resources/initresources.h"
+#include "mainwindow/mainform.h"
 #include "packedbody.h"
-#include "remoteconfig.h"
+#include "core/remoteconfig.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

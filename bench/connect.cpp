@@ -3,13 +3,13 @@
 // client started detached), against QProcess::startDetached of the same
 // stand-in on the same kind of file alone; and the client's own detached
 // start against that.
-#include "connectionfile.h"
-#include "initresources.h"
-#include "mainform.h"
+#include "core/connectionfile.h"
+#include "resources/initresources.h"
+#include "mainwindow/mainform.h"
 #include "medianclock.h"
-#include "processlaunch.h"
-#include "settingsmap.h"
-#include "tabswidget.h"
+#include "platform/processlaunch.h"
+#include "core/settingsmap.h"
+#include "mainwindow/tabswidget.h"
 
 #include <QApplication>
 #include <QDir>

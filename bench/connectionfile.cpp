@@ -1,9 +1,9 @@
 // Writing one connection file of the desktop template, beside the floor of
 // QFile writing the same bytes to a new file.
-#include "connectionfile.h"
+#include "core/connectionfile.h"
 
 #include "medianclock.h"
-#include "settingsmap.h"
+#include "core/settingsmap.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -7,8 +7,8 @@
 // programs the same closed loopback port). With KORVEL_BENCH_NO_REQUEST set
 // it makes no network manager and sends nothing: the floor of a window that
 // does not wait for the network.
-#include "glintegration.h"
-#include "initresources.h"
+#include "platform/glintegration.h"
+#include "resources/initresources.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -3,10 +3,10 @@
 // and is closed, for the worst messages within the bounds and the hostile ones
 // beyond them, against the built-in update message. Target: none keeps the
 // window's thread busy for more than a second.
-#include "anonform.h"
-#include "initresources.h"
-#include "messagedocument.h"
-#include "messagehtml.h"
+#include "widgets/anonform.h"
+#include "resources/initresources.h"
+#include "widgets/messagedocument.h"
+#include "widgets/messagehtml.h"
 
 #include <QApplication>
 #include <QBuffer>

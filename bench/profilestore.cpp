@@ -5,8 +5,8 @@
 // printed beside it.
 #include "korvel_config.h"
 #include "medianclock.h"
-#include "profilestream.h"
-#include "xorchaincipher.h"
+#include "core/profilestream.h"
+#include "core/xorchaincipher.h"
 
 #include <QDataStream>
 #include <QRandomGenerator>

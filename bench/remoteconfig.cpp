@@ -1,9 +1,9 @@
 // Reading the built-in configuration document (templates, texts, link groups; no side panel)
 // against QJsonDocument::fromJson of the same bytes alone. About half of the reading is
 // QByteArray::fromBase64 of the fields, the 13 KB update page most of it.
-#include "remoteconfig.h"
+#include "core/remoteconfig.h"
 
-#include "initresources.h"
+#include "resources/initresources.h"
 #include "medianclock.h"
 
 #include <QFile>

@@ -6,7 +6,7 @@
 #include "korvel_config.h"
 #include "launch.h"
 #include "medianclock.h"
-#include "profilestore.h"
+#include "core/profilestore.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
 // Prints the X visual depth of the translucent tariff chooser, made as the
 // program makes it (after its start-up step on the GL integration): 32 means
 // it keeps its alpha channel.
-#include "glintegration.h"
-#include "initresources.h"
-#include "popupwidget.h"
+#include "platform/glintegration.h"
+#include "resources/initresources.h"
+#include "widgets/popupwidget.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "boundeduncompress.h"
+#include "core/boundeduncompress.h"
 
 #include <QtEndian>
 #include <QtGlobal>

@@ -1,8 +1,8 @@
-#include "connectionfile.h"
+#include "core/connectionfile.h"
 
-#include "privatefile.h"
-#include "processlaunch.h"
-#include "utf16le.h"
+#include "platform/privatefile.h"
+#include "platform/processlaunch.h"
+#include "core/utf16le.h"
 
 #include <QDebug>
 #include <QDir>

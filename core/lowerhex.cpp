@@ -1,4 +1,4 @@
-#include "lowerhex.h"
+#include "core/lowerhex.h"
 
 #include <QByteArray>
 

@@ -1,8 +1,8 @@
-#include "passwordprotection.h"
+#include "core/passwordprotection.h"
 
-#include "dataprotection.h"
-#include "lowerhex.h"
-#include "utf16le.h"
+#include "platform/dataprotection.h"
+#include "core/lowerhex.h"
+#include "core/utf16le.h"
 
 #include <QByteArray>
 #include <QDebug>

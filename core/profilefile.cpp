@@ -1,8 +1,8 @@
-#include "profilefile.h"
+#include "core/profilefile.h"
 
-#include "connectionfile.h"
+#include "core/connectionfile.h"
 #include "korvel_config.h"
-#include "xorchaincipher.h"
+#include "core/xorchaincipher.h"
 
 namespace {
 

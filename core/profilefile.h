@@ -1,6 +1,6 @@
 #pragma once
 
-#include "profilestream.h"
+#include "core/profilestream.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,8 +1,8 @@
-#include "profilestore.h"
+#include "core/profilestore.h"
 
 #include "korvel_config.h"
-#include "settingsfile.h"
-#include "xorchaincipher.h"
+#include "core/settingsfile.h"
+#include "core/xorchaincipher.h"
 
 #include <QCryptographicHash>
 #include <QDir>

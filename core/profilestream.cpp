@@ -1,4 +1,4 @@
-#include "profilestream.h"
+#include "core/profilestream.h"
 
 #include <QDataStream>
 #include <QIODevice>

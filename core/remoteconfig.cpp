@@ -1,7 +1,7 @@
-#include "remoteconfig.h"
+#include "core/remoteconfig.h"
 
-#include "base64.h"
-#include "globals.h"
+#include "core/base64.h"
+#include "core/globals.h"
 
 #include <QCryptographicHash>
 #include <QDebug>

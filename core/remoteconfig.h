@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settingsmap.h"
+#include "core/settingsmap.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "settingsfile.h"
+#include "core/settingsfile.h"
 
-#include "fileattributes.h"
-#include "privatefile.h"
+#include "platform/fileattributes.h"
+#include "platform/privatefile.h"
 
 #include <QDir>
 #include <QFile>

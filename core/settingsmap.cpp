@@ -1,6 +1,6 @@
-#include "settingsmap.h"
+#include "core/settingsmap.h"
 
-#include "utf16le.h"
+#include "core/utf16le.h"
 
 #include <QDebug>
 

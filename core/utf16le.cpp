@@ -1,4 +1,4 @@
-#include "utf16le.h"
+#include "core/utf16le.h"
 
 #include <QtEndian>
 

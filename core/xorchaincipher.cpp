@@ -1,6 +1,6 @@
-#include "xorchaincipher.h"
+#include "core/xorchaincipher.h"
 
-#include "boundeduncompress.h"
+#include "core/boundeduncompress.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

@@ -1,7 +1,7 @@
-#include "configrequest.h"
+#include "mainwindow/configrequest.h"
 
-#include "remoteconfig.h"
-#include "tcpconnections.h"
+#include "core/remoteconfig.h"
+#include "platform/tcpconnections.h"
 
 #include <QDebug>
 #include <QNetworkRequest>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "replysizelimit.h"
+#include "mainwindow/replysizelimit.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

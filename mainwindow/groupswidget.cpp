@@ -1,8 +1,8 @@
-#include "groupswidget.h"
+#include "mainwindow/groupswidget.h"
 
-#include "bundleimages.h"
-#include "clickablelabel.h"
-#include "urlopener.h"
+#include "widgets/bundleimages.h"
+#include "widgets/clickablelabel.h"
+#include "widgets/urlopener.h"
 
 #include <QBoxLayout>
 #include <QDebug>

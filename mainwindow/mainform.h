@@ -1,7 +1,7 @@
 #pragma once
 
-#include "configrequest.h"
-#include "settingsmap.h"
+#include "mainwindow/configrequest.h"
+#include "core/settingsmap.h"
 
 #include <QByteArray>
 #include <QIcon>

@@ -1,14 +1,14 @@
 // The configuration road of the main window: a "--config" file or one
 // download, the fallback to the stored or built-in copy, and the end step.
-#include "anonform.h"
-#include "configrequest.h"
+#include "widgets/anonform.h"
+#include "mainwindow/configrequest.h"
 #include "korvel_config.h"
-#include "mainform.h"
-#include "manualsform.h"
-#include "regularfile.h"
-#include "remoteconfig.h"
-#include "settingsfile.h"
-#include "tabswidget.h"
+#include "mainwindow/mainform.h"
+#include "mainwindow/manualsform.h"
+#include "platform/regularfile.h"
+#include "core/remoteconfig.h"
+#include "core/settingsfile.h"
+#include "mainwindow/tabswidget.h"
 #include "ui_mainform.h"
 
 #include <QDebug>

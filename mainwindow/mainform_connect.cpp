@@ -1,9 +1,9 @@
 // From a login page's connect button to a running Remote Desktop client.
-#include "connectionfile.h"
-#include "mainform.h"
-#include "nicelist.h"
-#include "profilestream.h"
-#include "tabswidget.h"
+#include "core/connectionfile.h"
+#include "mainwindow/mainform.h"
+#include "widgets/nicelist.h"
+#include "core/profilestream.h"
+#include "mainwindow/tabswidget.h"
 #include "ui_mainform.h"
 
 #include <QApplication>

@@ -1,14 +1,14 @@
 // The main window's clickable labels and its answer to a tab change.
-#include "clickablelabel.h"
-#include "globals.h"
-#include "lookhelpers.h"
-#include "mainform.h"
-#include "manualsform.h"
-#include "popupwidget.h"
-#include "settingsfile.h"
-#include "tabswidget.h"
+#include "widgets/clickablelabel.h"
+#include "core/globals.h"
+#include "widgets/lookhelpers.h"
+#include "mainwindow/mainform.h"
+#include "mainwindow/manualsform.h"
+#include "widgets/popupwidget.h"
+#include "core/settingsfile.h"
+#include "mainwindow/tabswidget.h"
 #include "ui_mainform.h"
-#include "urlopener.h"
+#include "widgets/urlopener.h"
 
 #include <QDebug>
 #include <QPixmap>

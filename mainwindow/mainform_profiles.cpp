@@ -1,14 +1,14 @@
 // The profile page: editing, deleting, creating, connecting with and moving
 // profiles, with the selected profile of each login page kept on its row;
 // export to and import from enciphered profile files.
-#include "dbformconfirm.h"
-#include "dbinput.h"
-#include "filedialog.h"
-#include "mainform.h"
-#include "nicelist.h"
-#include "profilefile.h"
-#include "profilestore.h"
-#include "settingsfile.h"
+#include "widgets/dbformconfirm.h"
+#include "widgets/dbinput.h"
+#include "widgets/filedialog.h"
+#include "mainwindow/mainform.h"
+#include "widgets/nicelist.h"
+#include "core/profilefile.h"
+#include "core/profilestore.h"
+#include "core/settingsfile.h"
 #include "ui_mainform.h"
 
 #include <QDebug>

@@ -1,13 +1,13 @@
 // The main window's side of the settings file: the stored tab, the profile
 // store and the login pages' remembered fields.
-#include "fileattributes.h"
-#include "globals.h"
-#include "lookhelpers.h"
-#include "mainform.h"
-#include "nicelist.h"
-#include "profilestore.h"
-#include "settingsfile.h"
-#include "tabswidget.h"
+#include "platform/fileattributes.h"
+#include "core/globals.h"
+#include "widgets/lookhelpers.h"
+#include "mainwindow/mainform.h"
+#include "widgets/nicelist.h"
+#include "core/profilestore.h"
+#include "core/settingsfile.h"
+#include "mainwindow/tabswidget.h"
 #include "ui_mainform.h"
 
 #include <QCloseEvent>

@@ -1,12 +1,12 @@
-#include "manualsform.h"
+#include "mainwindow/manualsform.h"
 
-#include "bundleimages.h"
-#include "groupswidget.h"
+#include "widgets/bundleimages.h"
+#include "mainwindow/groupswidget.h"
 #include "korvel_config.h"
-#include "lookhelpers.h"
-#include "mainform.h"
+#include "widgets/lookhelpers.h"
+#include "mainwindow/mainform.h"
 #include "ui_manualsform.h"
-#include "urlopener.h"
+#include "widgets/urlopener.h"
 
 #include <QCloseEvent>
 #include <QDebug>

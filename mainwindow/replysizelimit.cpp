@@ -1,4 +1,4 @@
-#include "replysizelimit.h"
+#include "mainwindow/replysizelimit.h"
 
 #include <QNetworkReply>
 

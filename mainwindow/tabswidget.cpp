@@ -1,7 +1,7 @@
-#include "tabswidget.h"
+#include "mainwindow/tabswidget.h"
 
-#include "globals.h"
-#include "mainform.h"
+#include "core/globals.h"
+#include "mainwindow/mainform.h"
 
 #include <QDebug>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
-#include "windowshape.h"
+#include "mainwindow/windowshape.h"
 
-#include "globals.h"
+#include "core/globals.h"
 
 #include <QPainterPath>
 

@@ -1,9 +1,9 @@
 // The Linux stand-in for the system's data protection: AES-256-GCM under a
 // random key of the user's own, kept in a file only the user can read.
-#include "dataprotection.h"
+#include "platform/dataprotection.h"
 
-#include "programfolder_linux.h"
-#include "unixfd.h"
+#include "platform/programfolder_linux.h"
+#include "platform/unixfd.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,6 +1,6 @@
 // The system's own data protection for the current user: what the Remote
 // Desktop client reads back from "password 51:b:".
-#include "dataprotection.h"
+#include "platform/dataprotection.h"
 
 #include <windows.h>
 

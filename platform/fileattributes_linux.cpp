@@ -1,6 +1,6 @@
-#include "fileattributes.h"
+#include "platform/fileattributes.h"
 
-#include "unixfd.h"
+#include "platform/unixfd.h"
 
 #include <QFile>
 #include <QString>

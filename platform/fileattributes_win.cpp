@@ -1,6 +1,6 @@
-#include "fileattributes.h"
+#include "platform/fileattributes.h"
 
-#include "widepath_win.h"
+#include "platform/widepath_win.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "glintegration.h"
+#include "platform/glintegration.h"
 
 #include <cstdlib>
 

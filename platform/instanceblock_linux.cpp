@@ -1,7 +1,7 @@
-#include "instanceblock.h"
+#include "platform/instanceblock.h"
 
-#include "programfolder_linux.h"
-#include "unixfd.h"
+#include "platform/programfolder_linux.h"
+#include "platform/unixfd.h"
 
 #include <QDebug>
 #include <QFile>

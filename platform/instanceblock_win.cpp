@@ -1,4 +1,4 @@
-#include "instanceblock.h"
+#include "platform/instanceblock.h"
 
 #include <QSharedMemory>
 

@@ -1,6 +1,6 @@
-#include "privatefile.h"
+#include "platform/privatefile.h"
 
-#include "unixfd.h"
+#include "platform/unixfd.h"
 
 #include <QFile>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "privatefile.h"
+#include "platform/privatefile.h"
 
-#include "widepath_win.h"
+#include "platform/widepath_win.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "processlaunch.h"
+#include "platform/processlaunch.h"
 
 #include <QFile>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "processlaunch.h"
+#include "platform/processlaunch.h"
 
-#include "widepath_win.h"
+#include "platform/widepath_win.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "programfolder_linux.h"
+#include "platform/programfolder_linux.h"
 
 #include <cerrno>
 #include <cstdlib>

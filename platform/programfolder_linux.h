@@ -6,7 +6,7 @@
 // the program's two folders below it are not. Only the Linux platform files
 // use it: the data protection key lives there, and the single-instance guard
 // when the runtime folder is not the user's own.
-#include "unixfd.h"
+#include "platform/unixfd.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include "regularfile.h"
+#include "platform/regularfile.h"
 
-#include "unixfd.h"
+#include "platform/unixfd.h"
 
 #include <QFile>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "regularfile.h"
+#include "platform/regularfile.h"
 
-#include "widepath_win.h"
+#include "platform/widepath_win.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "screendpi.h"
+#include "platform/screendpi.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "tcpconnections.h"
+#include "platform/tcpconnections.h"
 
 #include <algorithm>
 #include <arpa/inet.h>

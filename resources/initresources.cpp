@@ -1,4 +1,4 @@
-#include "initresources.h"
+#include "resources/initresources.h"
 
 #include <QtGlobal>
 

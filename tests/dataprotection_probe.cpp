@@ -1,7 +1,7 @@
 // One process protecting a secret for the current user at a given moment:
 // prints "ready", waits for a line on standard input, then protects "race"
 // and prints "ok" and the blob in hexadecimal, or "error" and the code.
-#include "dataprotection.h"
+#include "platform/dataprotection.h"
 
 #include <cstdio>
 

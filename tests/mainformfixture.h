@@ -5,9 +5,9 @@
 // object name, and a window made after the settings were written.
 #include "configroadfixture.h"
 #include "korvel_config.h"
-#include "mainform.h"
-#include "profilestream.h"
-#include "xorchaincipher.h"
+#include "mainwindow/mainform.h"
+#include "core/profilestream.h"
+#include "core/xorchaincipher.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 #pragma once
 
 // What the profile list tests share: records, row lookup, a shown list.
-#include "globals.h"
-#include "nicelist.h"
-#include "nicelistitem.h"
+#include "core/globals.h"
+#include "widgets/nicelist.h"
+#include "widgets/nicelistitem.h"
 
 #include <QLabel>
 #include <QLayout>

@@ -2,7 +2,7 @@
 
 // Profile lists compared as the store keeps them: QStringList's == takes a
 // null string for an empty one, the profile stream does not.
-#include "profilestream.h"
+#include "core/profilestream.h"
 
 // Equal strings and equal nullness, field by field.
 inline bool sameProfiles(const QList<ConnInfo> &a, const QList<ConnInfo> &b)

@@ -4,8 +4,8 @@
 // "<round>/<n>" and the key "round". Prints "saved" once its first round is
 // on disk.
 // Usage: settings_saver <settings file> <count>
-#include "profilestore.h"
-#include "settingsfile.h"
+#include "core/profilestore.h"
+#include "core/settingsfile.h"
 
 #include <QCoreApplication>
 #include <cstdio>

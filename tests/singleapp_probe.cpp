@@ -7,7 +7,7 @@
 //
 // Every line is flushed at once: a sanitizer that ends the process at exit
 // must not take the output with it.
-#include "singleapplication.h"
+#include "app/singleapplication.h"
 
 #include <cstdio>
 

@@ -3,12 +3,12 @@
 // go to the system's opener, everything else is refused and the message stays.
 // Messages that Qt could not lay out in bounded time and stack are shown as
 // plain text, and a message's pictures and style sheets never open a local file.
-#include "anonform.h"
+#include "widgets/anonform.h"
 #include "configroadfixture.h"
-#include "initresources.h"
-#include "messagedocument.h"
-#include "messagehtml.h"
-#include "urlopener.h"
+#include "resources/initresources.h"
+#include "widgets/messagedocument.h"
+#include "widgets/messagehtml.h"
+#include "widgets/urlopener.h"
 
 #include <QBuffer>
 #include <QImageReader>

@@ -1,6 +1,6 @@
 // The bounded expansion of qCompress's form: the same bytes as qUncompress
 // for every stream within the bound, a refusal for everything else.
-#include "boundeduncompress.h"
+#include "core/boundeduncompress.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

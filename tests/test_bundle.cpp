@@ -1,6 +1,6 @@
 // The built-in resource bundle and the constants fixed before start-up.
-#include "globals.h"
-#include "initresources.h"
+#include "core/globals.h"
+#include "resources/initresources.h"
 
 #include <QFile>
 #include <QImage>

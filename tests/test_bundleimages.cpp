@@ -2,11 +2,11 @@
 // libpng. This executable defines png_read_info and png_read_image itself, so
 // Qt's PNG reader calls these, which note the picture and call the library.
 // A decoded picture is known by a hash of its pixel rows.
-#include "bundleimages.h"
-#include "clickablelabel.h"
-#include "initresources.h"
-#include "mainform.h"
-#include "manualsform.h"
+#include "widgets/bundleimages.h"
+#include "widgets/clickablelabel.h"
+#include "resources/initresources.h"
+#include "mainwindow/mainform.h"
+#include "mainwindow/manualsform.h"
 #include "nicelistfixture.h"
 
 #include <QDir>

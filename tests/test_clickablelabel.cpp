@@ -1,5 +1,5 @@
 // Clickable labels: their four signals, and the blink of the animated one.
-#include "clickablelabel.h"
+#include "widgets/clickablelabel.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -1,7 +1,7 @@
 // Connection files: their bytes, their names, their creation in the shared
 // temporary folder and the start of the Remote Desktop client on them.
 #include "clientstandin.h"
-#include "connectionfile.h"
+#include "core/connectionfile.h"
 #include "corefiles.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // The delete confirmation: its form and question, and the answers of the
 // running dialog to its buttons and keys. CTest runs it at 96 and at 120 DPI.
-#include "dbformconfirm.h"
-#include "initresources.h"
+#include "widgets/dbformconfirm.h"
+#include "resources/initresources.h"
 #include "modaldialog.h"
 
 #include <QGraphicsDropShadowEffect>

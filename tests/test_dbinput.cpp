@@ -2,11 +2,11 @@
 // validation of the save button, the tariff chooser, the service-kind pair
 // and the keys of the running dialog. CTest runs it at 96 DPI, so the form's
 // point sizes are the ones on screen.
-#include "clickablelabel.h"
-#include "dbinput.h"
-#include "initresources.h"
+#include "widgets/clickablelabel.h"
+#include "widgets/dbinput.h"
+#include "resources/initresources.h"
 #include "modaldialog.h"
-#include "popupwidget.h"
+#include "widgets/popupwidget.h"
 #include "shownpicture.h"
 
 #include <QGraphicsDropShadowEffect>

@@ -1,5 +1,5 @@
 // Marking the settings file: owner-only here, never through a planted link.
-#include "fileattributes.h"
+#include "platform/fileattributes.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 // The start-up step that keeps Qt from loading an unused GL integration on X11.
-#include "glintegration.h"
+#include "platform/glintegration.h"
 
 #include <QtTest>
 

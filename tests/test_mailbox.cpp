@@ -1,5 +1,5 @@
 // The mailbox's two walks over block bytes, crafted ones included.
-#include "mailbox.h"
+#include "app/mailbox.h"
 
 #include <QtTest>
 

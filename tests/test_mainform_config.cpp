@@ -2,15 +2,15 @@
 // 127.0.0.1: the download and its failures, the stored and built-in copies,
 // the change flags and the blink, the messages, the "--config" option and
 // the constructor's settings.
-#include "configrequest.h"
+#include "mainwindow/configrequest.h"
 #include "configroadfixture.h"
 #include "httpfixture.h"
-#include "initresources.h"
+#include "resources/initresources.h"
 #include "korvel_config.h"
-#include "mainform.h"
+#include "mainwindow/mainform.h"
 #include "packedbody.h"
-#include "remoteconfig.h"
-#include "tabswidget.h"
+#include "core/remoteconfig.h"
+#include "mainwindow/tabswidget.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,14 +1,14 @@
 // Connecting from the two login pages: the reminder at the first empty field,
 // the connection file that reaches the recording stand-in client, the window
 // hidden behind the tray icon, and the connections remembered as profiles.
-#include "clickablelabel.h"
+#include "widgets/clickablelabel.h"
 #include "clientstandin.h"
 #include "corefiles.h"
-#include "dataprotection.h"
-#include "initresources.h"
+#include "platform/dataprotection.h"
+#include "resources/initresources.h"
 #include "mainformfixture.h"
-#include "manualsform.h"
-#include "tabswidget.h"
+#include "mainwindow/manualsform.h"
+#include "mainwindow/tabswidget.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,13 +1,13 @@
 // The main window's labels: the remember switches and their keys, the tariff
 // chooser, the personal account, minimise, close, the side-panel button and
 // the answer to a tab change.
-#include "clickablelabel.h"
-#include "initresources.h"
+#include "widgets/clickablelabel.h"
+#include "resources/initresources.h"
 #include "mainformfixture.h"
-#include "manualsform.h"
-#include "popupwidget.h"
-#include "tabswidget.h"
-#include "urlopener.h"
+#include "mainwindow/manualsform.h"
+#include "widgets/popupwidget.h"
+#include "mainwindow/tabswidget.h"
+#include "widgets/urlopener.h"
 
 #include <QLabel>
 #include <QStackedWidget>

@@ -1,8 +1,8 @@
 // The main window's Designer form: object names, classes and parents, the
 // properties other code and the user rely on, the Tab order of both login
 // pages, and the by-name binding of the window's slots.
-#include "initresources.h"
-#include "mainform.h"
+#include "resources/initresources.h"
+#include "mainwindow/mainform.h"
 #include "shownpicture.h"
 
 #include <QBoxLayout>

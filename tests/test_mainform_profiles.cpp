@@ -3,16 +3,16 @@
 // import from enciphered profile files.
 #include "clientstandin.h"
 #include "corefiles.h"
-#include "dbformconfirm.h"
-#include "dbinput.h"
-#include "filedialog.h"
-#include "initresources.h"
+#include "widgets/dbformconfirm.h"
+#include "widgets/dbinput.h"
+#include "widgets/filedialog.h"
+#include "resources/initresources.h"
 #include "mainformfixture.h"
-#include "nicelist.h"
+#include "widgets/nicelist.h"
 #include "permissionbits.h"
-#include "profilefile.h"
-#include "profilestore.h"
-#include "tabswidget.h"
+#include "core/profilefile.h"
+#include "core/profilestore.h"
+#include "mainwindow/tabswidget.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 // The template reader as a slot of the main window.
-#include "initresources.h"
-#include "mainform.h"
+#include "resources/initresources.h"
+#include "mainwindow/mainform.h"
 
 #include <QMetaMethod>
 #include <QtTest>

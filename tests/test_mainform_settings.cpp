@@ -2,16 +2,16 @@
 // profiles, the stored selections and remembered fields, the close, the
 // file's marking.
 #include "corefiles.h"
-#include "globals.h"
-#include "initresources.h"
+#include "core/globals.h"
+#include "resources/initresources.h"
 #include "korvel_config.h"
-#include "mainform.h"
-#include "nicelist.h"
-#include "profilestore.h"
-#include "settingsfile.h"
+#include "mainwindow/mainform.h"
+#include "widgets/nicelist.h"
+#include "core/profilestore.h"
+#include "core/settingsfile.h"
 #include "shownpicture.h"
-#include "tabswidget.h"
-#include "xorchaincipher.h"
+#include "mainwindow/tabswidget.h"
+#include "core/xorchaincipher.h"
 
 #include <QDir>
 #include <QLabel>

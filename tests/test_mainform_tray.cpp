@@ -1,6 +1,6 @@
 // The tray icon and the two ways back to the window.
-#include "initresources.h"
-#include "mainform.h"
+#include "resources/initresources.h"
+#include "mainwindow/mainform.h"
 
 #include <QSystemTrayIcon>
 #include <QtTest>

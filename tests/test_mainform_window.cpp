@@ -1,10 +1,10 @@
 // The main window's outline, mask and painting, dragging with the panel
 // following, and the keypad Enter key that clicks btConnect once.
-#include "initresources.h"
-#include "mainform.h"
-#include "manualsform.h"
-#include "tabswidget.h"
-#include "windowshape.h"
+#include "resources/initresources.h"
+#include "mainwindow/mainform.h"
+#include "mainwindow/manualsform.h"
+#include "mainwindow/tabswidget.h"
+#include "mainwindow/windowshape.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QLineEdit>

@@ -1,15 +1,15 @@
 // The side panel and its link list: form, contacts, refused close, outline,
 // arrows, the rebuild rules, the tick's hover, the links that are opened and
 // those that are not, and the link fonts scaled once per build.
-#include "clickablelabel.h"
-#include "groupswidget.h"
-#include "initresources.h"
+#include "widgets/clickablelabel.h"
+#include "mainwindow/groupswidget.h"
+#include "resources/initresources.h"
 #include "korvel_config.h"
-#include "mainform.h"
-#include "manualsform.h"
+#include "mainwindow/mainform.h"
+#include "mainwindow/manualsform.h"
 #include "shownpicture.h"
-#include "urlopener.h"
-#include "verticalscrollarea.h"
+#include "widgets/urlopener.h"
+#include "widgets/verticalscrollarea.h"
 
 #include <QScrollBar>
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
 // The TLS warm-up of the start: it loads the library, and a program that
 // ends at once (its window closed right away) waits for it instead of
 // exiting under it.
-#include "networkwarmup.h"
+#include "app/networkwarmup.h"
 
 #include <QFile>
 #include <QtTest>

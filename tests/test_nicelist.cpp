@@ -1,9 +1,9 @@
 // The profile list: rows, captions, merge rules, press zones, hover icons, export.
-#include "clickablelabel.h"
-#include "initresources.h"
+#include "widgets/clickablelabel.h"
+#include "resources/initresources.h"
 #include "nicelistfixture.h"
-#include "nicelistpopup.h"
-#include "profilestore.h"
+#include "widgets/nicelistpopup.h"
+#include "core/profilestore.h"
 
 #include <QPixmapCache>
 #include <QtTest>

@@ -1,8 +1,8 @@
 // Moving a profile row with Shift and the mouse.
-#include "clickablelabel.h"
-#include "initresources.h"
+#include "widgets/clickablelabel.h"
+#include "resources/initresources.h"
 #include "nicelistfixture.h"
-#include "nicelistpopup.h"
+#include "widgets/nicelistpopup.h"
 
 #include <QTimer>
 #include <QtTest>

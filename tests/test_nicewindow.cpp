@@ -1,7 +1,7 @@
 // The frameless dialog base: mask, centring, dragging by the title bar,
 // painting; and the drop shadow helper.
-#include "lookhelpers.h"
-#include "nicewindow.h"
+#include "widgets/lookhelpers.h"
+#include "widgets/nicewindow.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QLineEdit>

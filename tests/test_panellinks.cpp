@@ -3,13 +3,13 @@
 // area's viewport, the scroll bar too when it is shown, and a text too long
 // for one line is wrapped onto more lines instead of running out of sight.
 // Registered for 96 and for 120 DPI.
-#include "groupswidget.h"
-#include "initresources.h"
-#include "mainform.h"
+#include "mainwindow/groupswidget.h"
+#include "resources/initresources.h"
+#include "mainwindow/mainform.h"
 #include "mainformfixture.h"
-#include "manualsform.h"
-#include "tabswidget.h"
-#include "verticalscrollarea.h"
+#include "mainwindow/manualsform.h"
+#include "mainwindow/tabswidget.h"
+#include "widgets/verticalscrollarea.h"
 
 #include <QJsonArray>
 #include <QLabel>

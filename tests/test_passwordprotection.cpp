@@ -1,9 +1,9 @@
 // Protection of the Remote Desktop password for the current user.
 #include "corefiles.h"
-#include "dataprotection.h"
-#include "lowerhex.h"
-#include "passwordprotection.h"
-#include "utf16le.h"
+#include "platform/dataprotection.h"
+#include "core/lowerhex.h"
+#include "core/passwordprotection.h"
+#include "core/utf16le.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // The tariff chooser: its rows, size, placement below the anchor and the
 // press bands. CTest runs it at 120 DPI, so the row fonts show the scaling.
-#include "globals.h"
-#include "initresources.h"
-#include "popupwidget.h"
+#include "core/globals.h"
+#include "resources/initresources.h"
+#include "widgets/popupwidget.h"
 
 #include <QFile>
 #include <QGraphicsDropShadowEffect>

@@ -3,7 +3,7 @@
 // while other threads run nor leaves a zombie behind.
 #include "clientstandin.h"
 #include "corefiles.h"
-#include "processlaunch.h"
+#include "platform/processlaunch.h"
 
 #include <QDir>
 #include <QDirIterator>

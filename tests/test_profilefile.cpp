@@ -1,8 +1,8 @@
 // The profile export file: round trips through the envelope, and files that
 // are damaged, made with another key or crafted to unpack without end.
 #include "korvel_config.h"
-#include "profilefile.h"
-#include "xorchaincipher.h"
+#include "core/profilefile.h"
+#include "core/xorchaincipher.h"
 
 #include <QtEndian>
 #include <QtTest>

@@ -2,10 +2,10 @@
 // selections of a load, the copy of an unreadable value, the private file.
 #include "corefiles.h"
 #include "korvel_config.h"
-#include "profilestore.h"
+#include "core/profilestore.h"
 #include "sameprofiles.h"
-#include "settingsfile.h"
-#include "xorchaincipher.h"
+#include "core/settingsfile.h"
+#include "core/xorchaincipher.h"
 
 #include <QDir>
 #include <QLockFile>

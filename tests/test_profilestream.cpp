@@ -1,6 +1,6 @@
 // The profile stream of export files and the plain text of "conns": bytes,
 // null strings apart from empty ones, and damaged or crafted input.
-#include "profilestream.h"
+#include "core/profilestream.h"
 #include "sameprofiles.h"
 
 #include <QRandomGenerator>

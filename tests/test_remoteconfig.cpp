@@ -1,10 +1,10 @@
 // Reading the configuration document and its change digests, the built-in copy included.
-#include "base64.h"
+#include "core/base64.h"
 #include "corefiles.h"
-#include "initresources.h"
+#include "resources/initresources.h"
 #include "korvel_config.h"
-#include "remoteconfig.h"
-#include "utf16le.h"
+#include "core/remoteconfig.h"
+#include "core/utf16le.h"
 
 #include <QCryptographicHash>
 #include <QImage>

@@ -1,9 +1,9 @@
 // Font scaling against the screen DPI, and the dialog title that ignores it.
 // CTest runs this once per DPI (QT_FONT_DPI), since the factor is read once
 // per process; the tables hold the rows of every DPI and each run takes its own.
-#include "lookhelpers.h"
-#include "nicewindow.h"
-#include "screendpi.h"
+#include "widgets/lookhelpers.h"
+#include "widgets/nicewindow.h"
+#include "platform/screendpi.h"
 
 #include <QImage>
 #include <QLabel>

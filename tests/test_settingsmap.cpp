@@ -1,7 +1,7 @@
 // Reading Remote Desktop settings texts into a SettingsMap.
 #include "corefiles.h"
-#include "settingsmap.h"
-#include "utf16le.h"
+#include "core/settingsmap.h"
+#include "core/utf16le.h"
 
 #include <QFile>
 #include <QRandomGenerator>

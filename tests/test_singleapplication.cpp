@@ -2,7 +2,7 @@
 // instance (its application object is a SingleApplication on the program's
 // key), and real later starts post into it.
 #include "instanceguard.h"
-#include "singleapplication.h"
+#include "app/singleapplication.h"
 
 #include <QDir>
 #include <QProcess>

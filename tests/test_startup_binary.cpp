@@ -3,7 +3,7 @@
 // a "--config" file, and the end step writes the stored copy.
 #include "configroadfixture.h"
 #include "httpfixture.h"
-#include "initresources.h"
+#include "resources/initresources.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

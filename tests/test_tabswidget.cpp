@@ -1,8 +1,8 @@
 // The vertical tab strip: outline, current-tab area, separators, press bands,
 // the selection signal with its debug line, and what it paints.
-#include "initresources.h"
-#include "mainform.h"
-#include "tabswidget.h"
+#include "resources/initresources.h"
+#include "mainwindow/mainform.h"
+#include "mainwindow/tabswidget.h"
 
 #include <QImage>
 #include <QMouseEvent>

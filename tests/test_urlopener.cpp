@@ -1,5 +1,5 @@
 // Which addresses reach the system's opener.
-#include "urlopener.h"
+#include "widgets/urlopener.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 // The side panel's scroll area: vertical only, the scroll-bar signal, the
 // minimum width that follows the content, and one-step scrolling.
-#include "verticalscrollarea.h"
+#include "widgets/verticalscrollarea.h"
 
 #include <QScrollBar>
 #include <QSignalSpy>

@@ -2,8 +2,8 @@
 // its layout (chaining, CRC-16, flags) and through round trips.
 #include "corefiles.h"
 #include "korvel_config.h"
-#include "profilestream.h"
-#include "xorchaincipher.h"
+#include "core/profilestream.h"
+#include "core/xorchaincipher.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>

@@ -10,12 +10,12 @@
 // Then the login page again after the side-panel button has blinked with a
 // field focused ("blinked.png") and after a message dialog closed over the
 // window ("dialog-closed.png"): both must look like page0.png.
-#include "anonform.h"
-#include "clickablelabel.h"
-#include "initresources.h"
-#include "mainform.h"
-#include "manualsform.h"
-#include "tabswidget.h"
+#include "widgets/anonform.h"
+#include "widgets/clickablelabel.h"
+#include "resources/initresources.h"
+#include "mainwindow/mainform.h"
+#include "mainwindow/manualsform.h"
+#include "mainwindow/tabswidget.h"
 
 #include <QLineEdit>
 

@@ -1,10 +1,10 @@
-#include "anonform.h"
+#include "widgets/anonform.h"
 
-#include "lookhelpers.h"
-#include "messagedocument.h"
-#include "messagehtml.h"
+#include "widgets/lookhelpers.h"
+#include "widgets/messagedocument.h"
+#include "widgets/messagehtml.h"
 #include "ui_anonform.h"
-#include "urlopener.h"
+#include "widgets/urlopener.h"
 
 #include <QDebug>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nicewindow.h"
+#include "widgets/nicewindow.h"
 
 class QUrl;
 class Ui_AnonForm;

@@ -1,4 +1,4 @@
-#include "bundleimages.h"
+#include "widgets/bundleimages.h"
 
 #include <QEvent>
 #include <QImageReader>

@@ -1,6 +1,6 @@
-#include "dbformconfirm.h"
+#include "widgets/dbformconfirm.h"
 
-#include "lookhelpers.h"
+#include "widgets/lookhelpers.h"
 #include "ui_dbformconfirm.h"
 
 DbFormConfirm::DbFormConfirm(QWidget *parent)

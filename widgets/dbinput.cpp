@@ -1,8 +1,8 @@
-#include "dbinput.h"
+#include "widgets/dbinput.h"
 
-#include "globals.h"
-#include "lookhelpers.h"
-#include "popupwidget.h"
+#include "core/globals.h"
+#include "widgets/lookhelpers.h"
+#include "widgets/popupwidget.h"
 #include "ui_dbinput.h"
 
 #include <QDebug>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "nicewindow.h"
-#include "profilestream.h"
+#include "widgets/nicewindow.h"
+#include "core/profilestream.h"
 
 class PopUpWidget;
 class Ui_DbInput;

@@ -1,7 +1,7 @@
-#include "lookhelpers.h"
+#include "widgets/lookhelpers.h"
 
-#include "bundleimages.h"
-#include "screendpi.h"
+#include "widgets/bundleimages.h"
+#include "platform/screendpi.h"
 
 #include <QBackingStore>
 #include <QColor>

@@ -1,4 +1,4 @@
-#include "messagedocument.h"
+#include "widgets/messagedocument.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "messagehtml.h"
+#include "widgets/messagehtml.h"
 
 #include <QHash>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "messagehtml.h"
+#include "widgets/messagehtml.h"
 
 #include <QTextBlock>
 #include <QTextDocument>

@@ -1,12 +1,12 @@
-#include "nicelist.h"
+#include "widgets/nicelist.h"
 
-#include "bundleimages.h"
-#include "clickablelabel.h"
-#include "globals.h"
-#include "nicelistitem.h"
-#include "nicelistpopup.h"
-#include "profilestore.h"
-#include "profilestream.h"
+#include "widgets/bundleimages.h"
+#include "widgets/clickablelabel.h"
+#include "core/globals.h"
+#include "widgets/nicelistitem.h"
+#include "widgets/nicelistpopup.h"
+#include "core/profilestore.h"
+#include "core/profilestream.h"
 
 #include <QCursor>
 #include <QDebug>

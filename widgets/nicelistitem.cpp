@@ -1,8 +1,8 @@
-#include "nicelistitem.h"
+#include "widgets/nicelistitem.h"
 
-#include "bundleimages.h"
-#include "globals.h"
-#include "nicelist.h"
+#include "widgets/bundleimages.h"
+#include "core/globals.h"
+#include "widgets/nicelist.h"
 
 #include <QDebug>
 #include <QFontMetrics>

@@ -1,7 +1,7 @@
-#include "nicelistpopup.h"
+#include "widgets/nicelistpopup.h"
 
-#include "globals.h"
-#include "nicelist.h"
+#include "core/globals.h"
+#include "widgets/nicelist.h"
 
 #include <QCloseEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "nicewindow.h"
+#include "widgets/nicewindow.h"
 
 #include <QColor>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
-#include "popupwidget.h"
+#include "widgets/popupwidget.h"
 
-#include "lookhelpers.h"
+#include "widgets/lookhelpers.h"
 
 #include <QFont>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "urlopener.h"
+#include "widgets/urlopener.h"
 
 #include <QDebug>
 #include <QDesktopServices>

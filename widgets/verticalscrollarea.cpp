@@ -1,4 +1,4 @@
-#include "verticalscrollarea.h"
+#include "widgets/verticalscrollarea.h"
 
 #include <QEvent>
 #include <QScrollBar>

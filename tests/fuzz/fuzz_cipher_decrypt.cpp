@@ -4,10 +4,10 @@
 // stored "conns" value and the export file.
 #include "fuzzcheck.h"
 #include "korvel_config.h"
-#include "profilefile.h"
-#include "profilestore.h"
+#include "core/profilefile.h"
+#include "core/profilestore.h"
 #include "sameprofiles.h"
-#include "xorchaincipher.h"
+#include "core/xorchaincipher.h"
 
 FUZZ_SILENCE_QT
 

@@ -4,7 +4,7 @@
 // Input: one byte of modes (compression = byte % 3, protection = byte / 3 % 3),
 // two bytes of the damaged position, one byte XORed into it, then the data.
 #include "fuzzcheck.h"
-#include "xorchaincipher.h"
+#include "core/xorchaincipher.h"
 
 FUZZ_SILENCE_QT
 

@@ -4,8 +4,8 @@
 // Input: one byte giving the length of a text to post, the text, then the
 // block's bytes (at most the mailbox's 5000).
 #include "fuzzcheck.h"
-#include "mailbox.h"
-#include "singleapplication.h"
+#include "app/mailbox.h"
+#include "app/singleapplication.h"
 
 #include <cstring>
 

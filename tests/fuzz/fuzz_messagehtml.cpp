@@ -3,8 +3,8 @@
 // document Qt's own reader builds, no deeper than the bound, and a message
 // shown as plain text keeps that text within its bound.
 #include "fuzzcheck.h"
-#include "messagedocument.h"
-#include "messagehtml.h"
+#include "widgets/messagedocument.h"
+#include "widgets/messagehtml.h"
 
 #include <QGuiApplication>
 #include <QTextFrame>

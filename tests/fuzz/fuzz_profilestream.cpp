@@ -3,7 +3,7 @@
 // the very bytes it was read from, as Qt's own stream reader reads them too;
 // a read that keeps only the head of the list agrees with the full read.
 #include "fuzzcheck.h"
-#include "profilestream.h"
+#include "core/profilestream.h"
 #include "sameprofiles.h"
 
 #include <QDataStream>

@@ -1,9 +1,9 @@
 // The configuration document: any bytes give one of the reading's stages
 // with what that stage promises, the change digests agree with the reading,
 // and a base64 field decodes as the letters of its alphabet alone would.
-#include "base64.h"
+#include "core/base64.h"
 #include "fuzzcheck.h"
-#include "remoteconfig.h"
+#include "core/remoteconfig.h"
 
 FUZZ_SILENCE_QT
 

@@ -1,9 +1,9 @@
 // Remote Desktop settings texts: any bytes give a clear result, every entry
 // has the shape of a key and a value, and the connection file written from
 // the map reads back to the same map.
-#include "connectionfile.h"
+#include "core/connectionfile.h"
 #include "fuzzcheck.h"
-#include "settingsmap.h"
+#include "core/settingsmap.h"
 
 FUZZ_SILENCE_QT
 

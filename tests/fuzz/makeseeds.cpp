@@ -2,13 +2,13 @@
 // the desktop template of the tests, the built-in configuration, the demo
 // profiles of the build, the mailbox's own message.
 // Usage: korvel_fuzz_seeds <folder> <source folder>
-#include "connectionfile.h"
+#include "core/connectionfile.h"
 #include "korvel_config.h"
-#include "mailbox.h"
-#include "profilestream.h"
-#include "settingsmap.h"
-#include "utf16le.h"
-#include "xorchaincipher.h"
+#include "app/mailbox.h"
+#include "core/profilestream.h"
+#include "core/settingsmap.h"
+#include "core/utf16le.h"
+#include "core/xorchaincipher.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,13 +2,13 @@
 // the settings file's attributes, the screen's DPI, the private file, the
 // detached start of a program and the end of TCP connections. Plain C++ and Win32, no Qt; prints one line
 // per failed check and exits non-zero when any check failed.
-#include "dataprotection.h"
-#include "fileattributes.h"
-#include "privatefile.h"
-#include "processlaunch.h"
-#include "regularfile.h"
-#include "screendpi.h"
-#include "tcpconnections.h"
+#include "platform/dataprotection.h"
+#include "platform/fileattributes.h"
+#include "platform/privatefile.h"
+#include "platform/processlaunch.h"
+#include "platform/regularfile.h"
+#include "platform/screendpi.h"
+#include "platform/tcpconnections.h"
 
 #include <winsock2.h>
 
