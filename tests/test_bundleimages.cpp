@@ -176,6 +176,8 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("minimize") << "labMinimize" << QStringList{"icon.minimize.hover.png"};
         QTest::newRow("close") << "labClose" << QStringList{"icon.close.hover.png"};
+        QTest::newRow("side-panel button")
+            << "labRightButton" << QStringList{"BorderButton.hovered.png"};
         QTest::newRow("connect") << "btConnect" << QStringList();
     }
 
@@ -189,6 +191,10 @@ private slots:
         takeDecoded();
         QWidget *target = window.findChild<QWidget *>(widget);
         QVERIFY(target);
+        // As a configuration's arrival enables them (a disabled control has no look under the mouse).
+        target->setEnabled(true);
+        target->repaint();
+        QCOMPARE(takeDecoded(), QStringList());
         for (const QStringList &decoded : {expected, QStringList()}) {
             QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
             QCoreApplication::sendEvent(target, &enter);
@@ -201,18 +207,24 @@ private slots:
         QCOMPARE(takeDecoded(), QStringList());
     }
 
-    void blinkDecodesNothing()
+    // A blink of the side-panel button decodes its look under the mouse
+    // once, and leaves its style sheet as it was.
+    void blinkDecodesOnce()
     {
         useSilentServer();
         MainForm window(0, nullptr);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        takeDecoded();
         auto *button = window.findChild<ClickableLabelAnimated *>(QStringLiteral("labRightButton"));
         QVERIFY(button);
-        const QString sheet = button->styleSheet();
-        button->playHoveredAnim(1);
+        button->setEnabled(true); // as a configuration's arrival does
         button->repaint();
-        QCOMPARE(takeDecoded(), QStringList());
+        takeDecoded();
+        const QString sheet = button->styleSheet();
+        for (const QStringList &decoded : {QStringList{"BorderButton.hovered.png"}, QStringList()}) {
+            button->playHoveredAnim(1);
+            button->repaint();
+            QCOMPARE(takeDecoded(), decoded);
+        }
         QCOMPARE(button->styleSheet(), sheet);
     }
 
