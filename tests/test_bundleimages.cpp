@@ -12,10 +12,13 @@
 #include <QDir>
 #include <QHash>
 #include <QImage>
+#include <QIcon>
+#include <QPainter>
 #include <QPixmapCache>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <dlfcn.h>
 #include <png.h>
@@ -82,13 +85,10 @@ QStringList sorted(QStringList names)
 const QStringList everyPage = {"BorderButton.png", "Cabinet.png", "Logo.png",
                                "Planet.png", "icon.close.normal.png",
                                "icon.minimize.normal.png"};
-// The looks under the mouse of the controls visible at start, which come
-// with their style sheets. The normal pictures of the header's and the
-// side-panel button's "image" rules are read a second time.
-const QStringList visibleHovers = {"BorderButton.hovered.png", "bt.connect.hover.png",
-                                   "icon.close.hover.png",     "icon.minimize.hover.png",
-                                   "BorderButton.png",         "icon.close.normal.png",
-                                   "icon.minimize.normal.png"};
+// The look under the mouse of the connect buttons, a border image, comes with
+// their style sheet. The pictures of "image" rules (the header's, the
+// side-panel button's) are decoded when first drawn, the normal ones only.
+const QStringList visibleHovers = {"bt.connect.hover.png"};
 // The profile list's action icons, shown over a row under the mouse.
 const QStringList listIcons = {"icon.delete.png", "icon.edit.png"};
 // The rows and fields of the login pages: the form sets their pictures,
@@ -167,49 +167,70 @@ private slots:
         QCOMPARE(sorted(decoded), sorted(expected));
     }
 
-    // The controls visible at start have all their pictures: the mouse over
-    // them, or a blink of the side-panel button, decodes nothing more.
-    void hoverDecodesNothing_data()
+    // The mouse over a control decodes the picture of its look under the
+    // mouse, if that was not decoded with its style sheet, once: the next
+    // time decodes nothing.
+    void hoverDecodesOnce_data()
     {
         QTest::addColumn<QString>("widget");
-        QTest::newRow("minimize") << "labMinimize";
-        QTest::newRow("close") << "labClose";
-        QTest::newRow("side-panel button") << "labRightButton";
-        QTest::newRow("connect") << "btConnect";
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("minimize") << "labMinimize" << QStringList{"icon.minimize.hover.png"};
+        QTest::newRow("close") << "labClose" << QStringList{"icon.close.hover.png"};
+        QTest::newRow("side-panel button")
+            << "labRightButton" << QStringList{"BorderButton.hovered.png"};
+        QTest::newRow("connect") << "btConnect" << QStringList();
     }
 
-    void hoverDecodesNothing()
+    void hoverDecodesOnce()
     {
         QFETCH(QString, widget);
+        QFETCH(QStringList, expected);
         useSilentServer();
         MainForm window(0, nullptr);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         takeDecoded();
         QWidget *target = window.findChild<QWidget *>(widget);
         QVERIFY(target);
-        QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
-        QCoreApplication::sendEvent(target, &enter);
+        // As a configuration's arrival enables them (a disabled control has no look under the mouse).
+        target->setEnabled(true);
         target->repaint();
+        QCOMPARE(takeDecoded(), QStringList());
+        for (const QStringList &decoded : {expected, QStringList()}) {
+            QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+            QCoreApplication::sendEvent(target, &enter);
+            target->repaint();
+            QCOMPARE(takeDecoded(), decoded);
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(target, &leave);
+            target->repaint();
+        }
         QCOMPARE(takeDecoded(), QStringList());
     }
 
-    void blinkDecodesNothing()
+    // A blink of the side-panel button decodes its look under the mouse
+    // once, and leaves its style sheet as it was.
+    void blinkDecodesOnce()
     {
         useSilentServer();
         MainForm window(0, nullptr);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        takeDecoded();
         auto *button = window.findChild<ClickableLabelAnimated *>(QStringLiteral("labRightButton"));
         QVERIFY(button);
-        const QString sheet = button->styleSheet();
-        button->playHoveredAnim(1);
+        button->setEnabled(true); // as a configuration's arrival does
         button->repaint();
-        QCOMPARE(takeDecoded(), QStringList());
+        takeDecoded();
+        const QString sheet = button->styleSheet();
+        for (const QStringList &decoded : {QStringList{"BorderButton.hovered.png"}, QStringList()}) {
+            button->playHoveredAnim(1);
+            button->repaint();
+            QCOMPARE(takeDecoded(), decoded);
+        }
         QCOMPARE(button->styleSheet(), sheet);
     }
 
     // The side panel's arrows, hidden until its list overflows, decode
-    // their pictures when they are first shown.
+    // their pictures when they are first shown (those under the mouse when
+    // first drawn so).
     void panelArrowsWhenShown()
     {
         useSilentServer();
@@ -229,8 +250,7 @@ private slots:
             arrow->repaint();
         }
         QCOMPARE(sorted(takeDecoded()),
-                 sorted(QStringList{"scroll.up.normal.png", "scroll.up.hover.png",
-                                    "scroll.down.normal.png", "scroll.down.hover.png"}));
+                 sorted(QStringList{"scroll.up.normal.png", "scroll.down.normal.png"}));
     }
 
     // The profile page's pictures come when the page is first shown.
@@ -371,6 +391,103 @@ private slots:
         label->hide();
         label->show();
         QCOMPARE(label->pixmap(Qt::ReturnByValue).cacheKey(), bundlePixmap(later).cacheKey());
+        takeDecoded();
+    }
+
+    // An icon made of a bundle picture's file decodes nothing when made;
+    // it gives the sizes, pixels and drawing of Qt's own engine for the same
+    // file, keeps no full-size picture (with the cache emptied it decodes
+    // again) and is streamed so that it reads back as the same icon.
+    void bundleIconAsQtEngine_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("side-panel button") << "BorderButton.png" << QSize(44, 440);
+        QTest::newRow("header icon") << "icon.close.normal.png" << QSize(18, 18);
+        QTest::newRow("larger than the picture") << "icon.close.normal.png" << QSize(200, 100);
+        QTest::newRow("one edge larger") << "BorderButton.png" << QSize(120, 300);
+    }
+
+    void bundleIconAsQtEngine()
+    {
+        QFETCH(QString, name);
+        QFETCH(QSize, size);
+        const QString path = QStringLiteral(":/img/") + name;
+        QTemporaryDir dir;
+        const QString copy = dir.filePath(name);
+        QVERIFY(QFile::copy(path, copy));
+        const QIcon qt(copy); // not a bundle path: Qt's own engine
+        takeDecoded();
+        const QIcon bundle(path);
+        QCOMPARE(takeDecoded(), QStringList());
+        QCOMPARE(bundle.availableSizes(), qt.availableSizes());
+        QCOMPARE(bundle.availableSizes(QIcon::Disabled), qt.availableSizes(QIcon::Disabled));
+        for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected}) {
+            for (QIcon::State state : {QIcon::Off, QIcon::On}) {
+                QCOMPARE(bundle.actualSize(size, mode, state), qt.actualSize(size, mode, state));
+                QCOMPARE(bundle.pixmap(size, mode, state).toImage(),
+                         qt.pixmap(size, mode, state).toImage());
+                QImage drawn[2];
+                const QIcon *icons[2] = {&bundle, &qt};
+                for (int i = 0; i < 2; ++i) {
+                    drawn[i] = QImage(size, QImage::Format_ARGB32_Premultiplied);
+                    drawn[i].fill(Qt::transparent);
+                    QPainter painter(&drawn[i]);
+                    icons[i]->paint(&painter, drawn[i].rect(), Qt::AlignCenter, mode, state);
+                }
+                QCOMPARE(drawn[0], drawn[1]);
+            }
+        }
+        QPixmapCache::clear();
+        takeDecoded();
+        const QImage shown = bundle.pixmap(size).toImage();
+        QCOMPARE(takeDecoded(), QStringList{name});
+        bundle.pixmap(size);
+        QCOMPARE(takeDecoded(), QStringList());
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << bundle;
+        QIcon read;
+        QDataStream in(bytes);
+        in >> read;
+        QCOMPARE(read.availableSizes(), qt.availableSizes());
+        QCOMPARE(read.pixmap(size).toImage(), shown);
+        takeDecoded();
+    }
+
+    // An icon given more than the one file answers as Qt's own engine given
+    // the same, and streams as it.
+    void bundleIconWithMoreAsQtEngine()
+    {
+        const QString path = QStringLiteral(":/img/icon.close.normal.png");
+        QTemporaryDir dir;
+        const QString copy = dir.filePath(QStringLiteral("icon.close.normal.png"));
+        QVERIFY(QFile::copy(path, copy));
+        const QPixmap on = bundlePixmap(QStringLiteral(":/img/icon.close.hover.png"));
+        QIcon bundle(path), qt(copy);
+        for (QIcon *icon : {&bundle, &qt}) {
+            icon->addPixmap(on, QIcon::Normal, QIcon::On);
+            icon->addFile(QStringLiteral(":/img/icon.add.png"), QSize(64, 64), QIcon::Active);
+        }
+        for (const QSize &size : {QSize(18, 18), QSize(64, 64), QSize(300, 300)}) {
+            for (QIcon::Mode mode : {QIcon::Normal, QIcon::Active, QIcon::Disabled}) {
+                for (QIcon::State state : {QIcon::Off, QIcon::On}) {
+                    QCOMPARE(bundle.actualSize(size, mode, state), qt.actualSize(size, mode, state));
+                    QCOMPARE(bundle.pixmap(size, mode, state).toImage(),
+                             qt.pixmap(size, mode, state).toImage());
+                    QCOMPARE(bundle.availableSizes(mode, state), qt.availableSizes(mode, state));
+                }
+            }
+        }
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << bundle;
+        QIcon read;
+        QDataStream in(bytes);
+        in >> read;
+        QCOMPARE(read.availableSizes(QIcon::Active), qt.availableSizes(QIcon::Active));
+        QCOMPARE(read.pixmap(QSize(64, 64), QIcon::Normal, QIcon::On).toImage(),
+                 qt.pixmap(QSize(64, 64), QIcon::Normal, QIcon::On).toImage());
         takeDecoded();
     }
 

@@ -5,9 +5,14 @@
 #include <QLabel>
 #include <QPixmapCache>
 #include <QString>
+#include <QtPlugin>
 #include <QVariant>
 #include <functional>
 #include <utility>
+
+// Every program that shows the bundle's pictures draws the icons of its style
+// sheets with the bundle's engine (bundleicons.cpp).
+Q_IMPORT_PLUGIN(BundleIconPlugin)
 
 namespace {
 

@@ -1,7 +1,10 @@
 #pragma once
 
 // The bundle's images are decoded when they are first shown and shared
-// through Qt's pixmap cache after that.
+// through Qt's pixmap cache after that. An icon made of a bundle picture's
+// file (a style sheet's "image" rule makes one) keeps only what it has drawn:
+// its picture is decoded when first drawn, at the size drawn, with the pixels
+// Qt's own icon engine gives.
 
 #include <QPixmap>
 
