@@ -29,13 +29,15 @@ QByteArray profileFileBytes(const QByteArray &profileStream)
     return XorChainCipher(korvel_config::profileCipherKey).encrypt(profileStream);
 }
 
-bool readProfileFile(const QByteArray &bytes, QList<ConnInfo> &profiles)
+bool readProfileFile(const QByteArray &bytes, QList<ConnInfo> &profiles, int keep, int *count)
 {
     profiles.clear();
+    if (count)
+        *count = 0;
     QByteArray plain;
     if (bytes.size() > maxProfileFileSize || !openEnvelope(bytes, plain))
         return false;
-    return readProfileStream(plain, profiles);
+    return readProfileStream(plain, profiles, keep, count);
 }
 
 bool isImportableProfile(const ConnInfo &info)

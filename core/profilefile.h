@@ -18,8 +18,11 @@ QByteArray profileFileBytes(const QByteArray &profileStream);
 // Reads an export file's bytes. Returns false with an empty list when they
 // are not an envelope of this key, fail its check, unpack to more than
 // maxProfileFileSize or hold a damaged stream; the stream is read by
-// readProfileStream, so nothing larger than the data is allocated.
-bool readProfileFile(const QByteArray &bytes, QList<ConnInfo> &profiles);
+// readProfileStream, so nothing larger than the data is allocated. keep and
+// count are readProfileStream's: only the first keep profiles are taken, and
+// count receives how many the file holds.
+bool readProfileFile(const QByteArray &bytes, QList<ConnInfo> &profiles,
+                     int keep = std::numeric_limits<int>::max(), int *count = nullptr);
 
 // Whether an imported record may join the list: its name, address and login
 // (the fields that reach a connection file or its name) pass

@@ -177,9 +177,9 @@ QByteArray writeProfileStream(const QList<ConnInfo> &profiles)
     return bytes;
 }
 
-bool readProfileStream(const QByteArray &data, QList<ConnInfo> &profiles)
+bool readProfileStream(const QByteArray &data, QList<ConnInfo> &profiles, int keep, int *count)
 {
-    return readEitherForm(data, profiles, nullptr, std::numeric_limits<int>::max(), nullptr);
+    return readEitherForm(data, profiles, nullptr, keep, count);
 }
 
 QByteArray writeConnsPlainText(const QList<ConnInfo> &profiles, const QVector<int> &selected)

@@ -18,8 +18,12 @@ QByteArray writeProfileStream(const QList<ConnInfo> &profiles);
 // ignored. Records are taken with as many strings as they hold. Returns false
 // with an empty list when the data is cut short or damaged: a count that the
 // remaining bytes cannot hold, an odd string length. Empty data is the empty
-// list. Nothing larger than the data itself is ever allocated.
-bool readProfileStream(const QByteArray &data, QList<ConnInfo> &profiles);
+// list. Nothing larger than the data itself is ever allocated. Only the
+// list's first keep profiles are taken; the records after them are checked
+// as strictly but neither kept nor allocated. count, when given, receives the
+// number of profiles the list holds (0 when it is unreadable).
+bool readProfileStream(const QByteArray &data, QList<ConnInfo> &profiles,
+                       int keep = std::numeric_limits<int>::max(), int *count = nullptr);
 
 // The plain text of the stored profile list: the profile stream, then the
 // selected profile of each login page (count, then the indexes; -1 = none).

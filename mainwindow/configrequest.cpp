@@ -7,8 +7,22 @@
 #include <QNetworkRequest>
 #include <QString>
 #include <QUrl>
+#include <algorithm>
 
 namespace {
+
+// The connections of from that are not among skip.
+std::vector<std::uint64_t> without(std::vector<std::uint64_t> from,
+                                   const std::vector<std::uint64_t> &skip)
+{
+    from.erase(std::remove_if(from.begin(), from.end(),
+                              [&skip](std::uint64_t id) {
+                                  return std::find(skip.begin(), skip.end(), id) != skip.end();
+                              }),
+               from.end());
+    return from;
+}
+
 int sTimeoutForTests = 0;
 int sDeadlineForTests = 0;
 
@@ -66,8 +80,11 @@ ConfigDownload::ConfigDownload(QObject *parent)
 
 ConfigDownload::~ConfigDownload()
 {
-    // Deleting the reply queues its abort for the network thread ahead of
-    // the end of stream that the shutdown gives it.
+    // A reply still running has not named its connections yet. Deleting it
+    // queues its abort for the network thread ahead of the end of stream that
+    // the shutdown gives it.
+    if (mReply && !mReply->isFinished())
+        mOwnConnections = ownConnections();
     delete mReply.data();
     endConnection();
 }
@@ -77,6 +94,7 @@ QNetworkReply *ConfigDownload::get(const QString &host)
     const QNetworkRequest request = configRequest(host);
     mPort = serverPort(request.url());
     mEarlierConnections = tcpConnectionsTo(mPort);
+    mOwnConnections.clear();
     mConnectionEnded = false;
     mReply = mManager.get(request);
     ReplySizeLimit::holdBack(*mReply);
@@ -145,6 +163,7 @@ void ConfigDownload::onFinished(QNetworkReply *reply)
         else
             mEnd = End::Answered;
     }
+    mOwnConnections = ownConnections();
     // Queued: an abort emits finished before it tells the network thread, and
     // that word must be there before the thread sees its connection end, or
     // it would send the request again on a new one.
@@ -162,7 +181,14 @@ void ConfigDownload::endConnection()
     if (mConnectionEnded)
         return;
     mConnectionEnded = true;
-    shutDownTcpConnectionsTo(mPort, mEarlierConnections);
+    // Whatever is open to the port now but was not this download's when it
+    // finished (another part of the program may have opened it since) stays.
+    shutDownTcpConnectionsTo(mPort, without(tcpConnectionsTo(mPort), mOwnConnections));
+}
+
+std::vector<std::uint64_t> ConfigDownload::ownConnections() const
+{
+    return without(tcpConnectionsTo(mPort), mEarlierConnections);
 }
 
 void ConfigDownload::stop(End why)

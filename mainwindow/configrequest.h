@@ -95,15 +95,19 @@ private:
     // Records why and aborts the reply, which emits error and finished at once.
     void stop(End why);
     void cut();
+    // The connections to the port that were not open before the request.
+    std::vector<std::uint64_t> ownConnections() const;
 
     QNetworkAccessManager mManager;
     QPointer<QNetworkReply> mReply;
     QTimer mDeadline;
     ReplySizeLimit mBody;
     End mEnd = End::Running;
-    // The server's port, and the connections to it that were open before the
-    // request: those are not this download's.
+    // The server's port, the connections to it that were open before the
+    // request (those are not this download's), and, once the reply has
+    // finished, the ones that are: only they are shut down.
     std::uint16_t mPort = 0;
     std::vector<std::uint64_t> mEarlierConnections;
+    std::vector<std::uint64_t> mOwnConnections;
     bool mConnectionEnded = true;
 };

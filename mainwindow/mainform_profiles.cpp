@@ -57,13 +57,11 @@ void MainForm::on_btImport_clicked()
     // never read further.
     const QByteArray bytes = file.read(maxProfileFileSize + 1);
     file.close();
-    QList<ConnInfo> profiles;
-    readProfileFile(bytes, profiles);
     // No list holds more than maxProfiles: the records after that many are
-    // not looked at, and the list refuses new rows once it is full.
-    const int inFile = profiles.size();
-    if (inFile > maxProfiles)
-        profiles.erase(profiles.begin() + maxProfiles, profiles.end());
+    // checked but never built, and the list refuses new rows once it is full.
+    QList<ConnInfo> profiles;
+    int inFile = 0;
+    readProfileFile(bytes, profiles, maxProfiles, &inFile);
     QList<ConnInfo> importable;
     for (int i = 0; i < profiles.size(); ++i) {
         // A line break in a field would add settings of the file's maker to

@@ -1,9 +1,12 @@
 #include "platform/tcpconnections.h"
 
+#include "platform/unixfd.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -39,11 +42,15 @@ template <typename Visit> void forEachTcpConnectionTo(std::uint16_t remotePort, 
         const long fd = std::strtol(entry->d_name, &end, 10);
         if (end == entry->d_name || *end != '\0' || fd == dirfd(folder))
             continue;
+        // A copy names the socket itself: the number may pass to another of
+        // the program's files (another thread closing this one and opening
+        // that) between the checks and what visit does.
+        const UnixFd copy(fcntl(int(fd), F_DUPFD_CLOEXEC, 0));
         struct stat info {};
-        if (fstat(int(fd), &info) != 0 || !S_ISSOCK(info.st_mode))
+        if (!copy.valid() || fstat(copy.get(), &info) != 0 || !S_ISSOCK(info.st_mode))
             continue;
-        if (remoteTcpPort(int(fd)) == remotePort)
-            visit(int(fd), std::uint64_t(info.st_ino));
+        if (remoteTcpPort(copy.get()) == remotePort)
+            visit(copy.get(), std::uint64_t(info.st_ino));
     }
     closedir(folder);
 }

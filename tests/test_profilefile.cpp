@@ -121,6 +121,24 @@ private slots:
         QVERIFY(read.at(1).at(2).isNull());
     }
 
+    // An import takes only the list's head: the records after it are counted,
+    // never built, and damage past the head still refuses the whole file.
+    void keepsTheHead()
+    {
+        const QList<ConnInfo> profiles = sampleProfiles(40);
+        QList<ConnInfo> read;
+        int count = -1;
+        QVERIFY(readProfileFile(profileFileBytes(writeProfileStream(profiles)), read, 3, &count));
+        QCOMPARE(count, 40);
+        QCOMPARE(read, profiles.mid(0, 3));
+
+        QByteArray damaged = writeProfileStream(profiles);
+        damaged.chop(2);
+        QVERIFY(!readProfileFile(profileFileBytes(damaged), read, 3, &count));
+        QVERIFY(read.isEmpty());
+        QCOMPARE(count, 0);
+    }
+
     void emptyListIsNineBytes()
     {
         const QByteArray bytes = profileFileBytes(writeProfileStream({}));
