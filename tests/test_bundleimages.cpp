@@ -101,6 +101,18 @@ const QStringList loginPage = {"bg.input.png",      "bt.connect.normal.png", "ch
 const QStringList profilePage = {"1cweb.listbox.png", "dbbutton.INACTIVE.png",
                                  "dbbutton.NORMAL.png", "icon.add.png"};
 
+// The icon written to a data stream and read back, as a saved icon would be.
+QIcon streamedBack(const QIcon &icon)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << icon;
+    QIcon read;
+    QDataStream in(bytes);
+    in >> read;
+    return read;
+}
+
 } // namespace
 
 class TestBundleImages : public QObject
@@ -444,12 +456,7 @@ private slots:
         QCOMPARE(takeDecoded(), QStringList{name});
         bundle.pixmap(size);
         QCOMPARE(takeDecoded(), QStringList());
-        QByteArray bytes;
-        QDataStream out(&bytes, QIODevice::WriteOnly);
-        out << bundle;
-        QIcon read;
-        QDataStream in(bytes);
-        in >> read;
+        const QIcon read = streamedBack(bundle);
         QCOMPARE(read.availableSizes(), qt.availableSizes());
         QCOMPARE(read.pixmap(size).toImage(), shown);
         takeDecoded();
@@ -479,12 +486,7 @@ private slots:
                 }
             }
         }
-        QByteArray bytes;
-        QDataStream out(&bytes, QIODevice::WriteOnly);
-        out << bundle;
-        QIcon read;
-        QDataStream in(bytes);
-        in >> read;
+        const QIcon read = streamedBack(bundle);
         QCOMPARE(read.availableSizes(QIcon::Active), qt.availableSizes(QIcon::Active));
         QCOMPARE(read.pixmap(QSize(64, 64), QIcon::Normal, QIcon::On).toImage(),
                  qt.pixmap(QSize(64, 64), QIcon::Normal, QIcon::On).toImage());
