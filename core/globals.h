@@ -14,6 +14,12 @@ extern const QStringList tarifNames;
 // tarifNames[1]. A damaged or imported record never indexes past the list.
 QString tarifName(int tariff);
 
+// The positions of a profile's fields (ConnInfo); Count is how many a
+// complete profile holds.
+namespace ProfileField {
+enum : int { Name = 0, Kind = 1, Tariff = 2, Address = 3, Login = 4, Password = 5, Count = 6 };
+} // namespace ProfileField
+
 // Layout integers fixed for the whole program.
 namespace UiMetrics {
 constexpr int cornerSize = 12;

@@ -1,8 +1,9 @@
 #include "core/profilefile.h"
 
 #include "core/connectionfile.h"
-#include "korvel_config.h"
+#include "core/globals.h"
 #include "core/xorchaincipher.h"
+#include "korvel_config.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ bool readProfileFile(const QByteArray &bytes, QList<ConnInfo> &profiles, int kee
 bool isImportableProfile(const ConnInfo &info)
 {
     // Name, address, login; a short record is checked as far as it goes.
-    for (const int field : {0, 3, 4})
+    for (const int field : {ProfileField::Name, ProfileField::Address, ProfileField::Login})
         if (!isConnectionFileText(info.value(field)))
             return false;
     return true;

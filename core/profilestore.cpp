@@ -1,8 +1,9 @@
 #include "core/profilestore.h"
 
-#include "korvel_config.h"
+#include "core/globals.h"
 #include "core/settingsfile.h"
 #include "core/xorchaincipher.h"
+#include "korvel_config.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -15,8 +16,6 @@ namespace {
 const char connsKey[] = "conns";
 const char demoCreatedKey[] = "demoCreated";
 const char demoName[] = "Demo Profile";
-constexpr int profileFields = 6;
-constexpr int tariffField = 2;
 constexpr int backupDigestDigits = 16;
 
 // Six null strings whose fields are then set, so that the tariff of the
@@ -25,15 +24,15 @@ ConnInfo demoProfile(const char *kind, const char *tariff, const char *address, 
                      const char *password)
 {
     ConnInfo info;
-    for (int i = 0; i < profileFields; ++i)
+    for (int i = 0; i < ProfileField::Count; ++i)
         info << QString();
-    info[0] = QString::fromUtf8(demoName);
-    info[1] = QString::fromUtf8(kind);
+    info[ProfileField::Name] = QString::fromUtf8(demoName);
+    info[ProfileField::Kind] = QString::fromUtf8(kind);
     if (tariff)
-        info[2] = QString::fromUtf8(tariff);
-    info[3] = QString::fromUtf8(address);
-    info[4] = QString::fromUtf8(login);
-    info[5] = QString::fromUtf8(password);
+        info[ProfileField::Tariff] = QString::fromUtf8(tariff);
+    info[ProfileField::Address] = QString::fromUtf8(address);
+    info[ProfileField::Login] = QString::fromUtf8(login);
+    info[ProfileField::Password] = QString::fromUtf8(password);
     return info;
 }
 
@@ -123,14 +122,14 @@ QList<ConnInfo> demoProfiles()
 
 bool isCompleteProfile(const ConnInfo &info)
 {
-    return info.size() >= profileFields;
+    return info.size() >= ProfileField::Count;
 }
 
 int tariffIndex(const ConnInfo &info)
 {
-    if (info.size() <= tariffField)
+    if (info.size() <= ProfileField::Tariff)
         return 0;
-    return info.at(tariffField).toInt(nullptr, 10) == 0 ? 0 : 1;
+    return info.at(ProfileField::Tariff).toInt(nullptr, 10) == 0 ? 0 : 1;
 }
 
 QVector<int> checkedSelections(QVector<int> selected, const QList<ConnInfo> &profiles, int rowCount)

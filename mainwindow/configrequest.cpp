@@ -7,21 +7,8 @@
 #include <QNetworkRequest>
 #include <QString>
 #include <QUrl>
-#include <algorithm>
 
 namespace {
-
-// The connections of from that are not among skip.
-std::vector<std::uint64_t> without(std::vector<std::uint64_t> from,
-                                   const std::vector<std::uint64_t> &skip)
-{
-    from.erase(std::remove_if(from.begin(), from.end(),
-                              [&skip](std::uint64_t id) {
-                                  return std::find(skip.begin(), skip.end(), id) != skip.end();
-                              }),
-               from.end());
-    return from;
-}
 
 int sTimeoutForTests = 0;
 int sDeadlineForTests = 0;
@@ -67,11 +54,9 @@ void setConfigDeadlineForTests(int msec)
     sDeadlineForTests = msec;
 }
 
-ConfigDownload::ConfigDownload(QObject *parent)
-    : QObject(parent), mBody(maxRemoteConfigBytes)
+ConfigDownload::ConfigDownload(QObject *parent) : QObject(parent), mBody(maxRemoteConfigBytes)
 {
-    connect(&mManager, SIGNAL(finished(QNetworkReply *)), this,
-            SLOT(onFinished(QNetworkReply *)));
+    connect(&mManager, SIGNAL(finished(QNetworkReply *)), this, SLOT(onFinished(QNetworkReply *)));
     mDeadline.setSingleShot(true);
     // A coarse timer may fire a little early.
     mDeadline.setTimerType(Qt::PreciseTimer);
@@ -83,8 +68,7 @@ ConfigDownload::~ConfigDownload()
     // A reply still running has not named its connections yet. Deleting it
     // queues its abort for the network thread ahead of the end of stream that
     // the shutdown gives it.
-    if (mReply && !mReply->isFinished())
-        mOwnConnections = ownConnections();
+    mConnections.name();
     delete mReply.data();
     endConnection();
 }
@@ -92,10 +76,7 @@ ConfigDownload::~ConfigDownload()
 QNetworkReply *ConfigDownload::get(const QString &host)
 {
     const QNetworkRequest request = configRequest(host);
-    mPort = serverPort(request.url());
-    mEarlierConnections = tcpConnectionsTo(mPort);
-    mOwnConnections.clear();
-    mConnectionEnded = false;
+    mConnections.begin(serverPort(request.url()));
     mReply = mManager.get(request);
     ReplySizeLimit::holdBack(*mReply);
     connect(mReply, SIGNAL(metaDataChanged()), this, SLOT(onMetaData()));
@@ -163,7 +144,7 @@ void ConfigDownload::onFinished(QNetworkReply *reply)
         else
             mEnd = End::Answered;
     }
-    mOwnConnections = ownConnections();
+    mConnections.name();
     // Queued: an abort emits finished before it tells the network thread, and
     // that word must be there before the thread sees its connection end, or
     // it would send the request again on a new one.
@@ -178,17 +159,9 @@ void ConfigDownload::onDeadline()
 
 void ConfigDownload::endConnection()
 {
-    if (mConnectionEnded)
-        return;
-    mConnectionEnded = true;
     // Whatever is open to the port now but was not this download's when it
     // finished (another part of the program may have opened it since) stays.
-    shutDownTcpConnectionsTo(mPort, without(tcpConnectionsTo(mPort), mOwnConnections));
-}
-
-std::vector<std::uint64_t> ConfigDownload::ownConnections() const
-{
-    return without(tcpConnectionsTo(mPort), mEarlierConnections);
+    mConnections.shutDown();
 }
 
 void ConfigDownload::stop(End why)

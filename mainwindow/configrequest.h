@@ -1,14 +1,13 @@
 #pragma once
 
 #include "mainwindow/replysizelimit.h"
+#include "platform/tcpconnections.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
-#include <cstdint>
-#include <vector>
 
 class QNetworkRequest;
 class QString;
@@ -49,10 +48,21 @@ void setConfigDeadlineForTests(int msec);
 // reads end() and body() already settled for that signal.
 //
 // Once the reply has finished, for whatever reason, the download also ends
-// the connection it used. Qt's network thread reads the header lines of an
-// answer one byte per read and goes on for as long as a fast server sends
-// them: an abort is queued behind that loop and never reaches it, so the
-// connection is shut down under it instead, and the loop ends on its own.
+// the connection it used, shutting its socket down under Qt's network thread.
+// Qt 5.15 never returns to that thread's event loop while a server sends
+// header lines fast enough: QHttpNetworkConnectionChannel::ensureConnection
+// (src/network/access/qhttpnetworkconnectionchannel.cpp) opens the socket
+// QIODevice::Unbuffered when there is no proxy, and
+// QHttpNetworkReplyPrivate::readHeader (qhttpnetworkreply.cpp), called from
+// QHttpProtocolHandler::_q_receiveReply (qhttpprotocolhandler.cpp), loops on
+// socket->read(&c, 1), one read(2) of one byte each, until the system has no
+// byte left, and keeps every line without a bound. The abort that a finished
+// reply sends is a queued call (QHttpThreadDelegate::abortRequest) that never
+// runs: one core stays busy and memory grows. A socket shut down under the
+// loop makes its next read fail, and the loop ends on its own.
+// TestMainFormConfig::endedDownloadClosesItsConnection (its header rows) and
+// windowDestroyedDuringEndlessHead fail without this;
+// earlierConnectionToTheServerIsKept checks that it ends only this download's.
 class ConfigDownload : public QObject
 {
     Q_OBJECT
@@ -95,19 +105,14 @@ private:
     // Records why and aborts the reply, which emits error and finished at once.
     void stop(End why);
     void cut();
-    // The connections to the port that were not open before the request.
-    std::vector<std::uint64_t> ownConnections() const;
 
     QNetworkAccessManager mManager;
     QPointer<QNetworkReply> mReply;
     QTimer mDeadline;
     ReplySizeLimit mBody;
     End mEnd = End::Running;
-    // The server's port, the connections to it that were open before the
-    // request (those are not this download's), and, once the reply has
-    // finished, the ones that are: only they are shut down.
-    std::uint16_t mPort = 0;
-    std::vector<std::uint64_t> mEarlierConnections;
-    std::vector<std::uint64_t> mOwnConnections;
-    bool mConnectionEnded = true;
+    // The connections to the server's port: those open before the request
+    // are not this download's; the ones it opened are named when the reply
+    // has finished, and only they are shut down.
+    NewTcpConnections mConnections;
 };

@@ -1,15 +1,16 @@
 // From a login page's connect button to a running Remote Desktop client.
 #include "core/connectionfile.h"
-#include "mainwindow/mainform.h"
-#include "widgets/nicelist.h"
 #include "core/profilestream.h"
+#include "mainwindow/mainform.h"
 #include "mainwindow/tabswidget.h"
 #include "ui_mainform.h"
+#include "widgets/nicelist.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QDebug>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QToolTip>
@@ -55,6 +56,17 @@ bool isModifierKey(int key)
 // field, and Qt hides a tip 300 ms after any Leave event. Those Leave events
 // are the reminder's own doing, not the user's: they are delivered as usual,
 // with the tip's own filter set aside for them.
+//
+// No public call keeps a tip over a Leave: a rect given to QToolTip::showText
+// only hides it on moves out of the rect, and a Leave hides it whatever the
+// rect. This depends on Qt 5.15's src/widgets/kernel/qtooltip.cpp: the
+// QTipLabel constructor puts the tip itself in front of the application's
+// event filters (qApp->installEventFilter), QTipLabel::eventFilter answers
+// every QEvent::Leave with hideTip(), which hides it on a 300 ms timer, and
+// QToolTip::showText makes the tip a top-level QLabel of window type
+// Qt::ToolTip; the tip is found by those public traits, not by its name.
+// TestMainFormConnect::qtTipHidesOnLeaveThroughItsFilter fails when a Qt
+// update changes any of them; reminderUnderThePointer shows what this does.
 class EnterKeyWatch : public QObject
 {
 public:
@@ -134,12 +146,15 @@ private:
         qApp->installEventFilter(this);
     }
 
+    // The visible top-level tool-tip label that shows text.
     static QWidget *shownTip(const QString &text)
     {
         if (!QToolTip::isVisible() || QToolTip::text() != text)
             return nullptr;
         for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (widget->objectName() == QLatin1String("qtooltip_label") && widget->isVisible())
+            const auto *label = qobject_cast<QLabel *>(widget);
+            if (label && label->windowType() == Qt::ToolTip && label->isVisible() &&
+                label->text() == text)
                 return widget;
         }
         return nullptr;

@@ -1,15 +1,16 @@
 // The profile page: editing, deleting, creating, connecting with and moving
 // profiles, with the selected profile of each login page kept on its row;
 // export to and import from enciphered profile files.
-#include "widgets/dbformconfirm.h"
-#include "widgets/dbinput.h"
-#include "widgets/filedialog.h"
-#include "mainwindow/mainform.h"
-#include "widgets/nicelist.h"
+#include "core/globals.h"
 #include "core/profilefile.h"
 #include "core/profilestore.h"
 #include "core/settingsfile.h"
+#include "mainwindow/mainform.h"
 #include "ui_mainform.h"
+#include "widgets/dbformconfirm.h"
+#include "widgets/dbinput.h"
+#include "widgets/filedialog.h"
+#include "widgets/nicelist.h"
 
 #include <QDebug>
 #include <QFile>
@@ -127,15 +128,18 @@ void MainForm::on_niceList_onItemClick(QStringList inf, int index)
     Q_UNUSED(index);
     qDebug() << "MainForm::on_niceList_onItemClick";
     hideConnTypePopup();
-    if (inf.size() < 6) {
+    if (inf.size() < ProfileField::Count) {
         qDebug() << "invalid conn info" << inf;
         return;
     }
-    const int kind = inf.at(1).toInt();
+    const int kind = inf.at(ProfileField::Kind).toInt();
     if (kind == 0)
-        doConnect1C(inf.at(4), inf.at(3), inf.at(5), inf.at(2).toInt(), inf.at(0));
+        doConnect1C(inf.at(ProfileField::Login), inf.at(ProfileField::Address),
+                    inf.at(ProfileField::Password), inf.at(ProfileField::Tariff).toInt(),
+                    inf.at(ProfileField::Name));
     else if (kind == 1)
-        doConnectServer(inf.at(4), inf.at(3), inf.at(5), inf.at(0));
+        doConnectServer(inf.at(ProfileField::Login), inf.at(ProfileField::Address),
+                        inf.at(ProfileField::Password), inf.at(ProfileField::Name));
 }
 
 void MainForm::on_niceList_onItemAction(QStringList inf, int index, int actionId)
@@ -163,13 +167,13 @@ void MainForm::editProfile(const ConnInfo &inf, int index)
 {
     qDebug() << "edit";
     DbInput editor(nullptr);
-    const int oldKind = inf.value(1).toInt();
+    const int oldKind = inf.value(ProfileField::Kind).toInt();
     editor.setProfile(inf);
     if (editor.exec() != QDialog::Accepted || !isProfileRow(index))
         return;
     const ConnInfo edited = editor.getProfile();
     // A kind without a login page (an imported record) has no selection to drop.
-    if (edited.at(1).toInt() != oldKind && oldKind >= 0 && oldKind < loginPages &&
+    if (edited.at(ProfileField::Kind).toInt() != oldKind && oldKind >= 0 && oldKind < loginPages &&
         oldKind < mSelected.size())
         mSelected[oldKind] = -1;
     updateListItem(edited, index);

@@ -1,14 +1,14 @@
 // The main window's side of the settings file: the stored tab, the profile
 // store and the login pages' remembered fields.
-#include "platform/fileattributes.h"
 #include "core/globals.h"
-#include "widgets/lookhelpers.h"
-#include "mainwindow/mainform.h"
-#include "widgets/nicelist.h"
 #include "core/profilestore.h"
 #include "core/settingsfile.h"
+#include "mainwindow/mainform.h"
 #include "mainwindow/tabswidget.h"
+#include "platform/fileattributes.h"
 #include "ui_mainform.h"
+#include "widgets/lookhelpers.h"
+#include "widgets/nicelist.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -19,9 +19,6 @@
 namespace {
 
 constexpr int lastTabIndex = 2;
-
-// The fields of a selected profile that fill a login page.
-enum ProfileField { AddressField = 3, LoginField = 4, PasswordField = 5 };
 
 void fillIfEmpty(QLineEdit *field, QSettings *settings, const char *key)
 {
@@ -73,9 +70,9 @@ void MainForm::load1cPage(QSettings *settings, const QList<QStringList> &profile
 {
     if (mSelected.at(0) != -1) {
         const ConnInfo &profile = profiles.at(mSelected.at(0));
-        ui->edPassword->setText(profile.at(PasswordField));
-        ui->edLogin->setText(profile.at(LoginField));
-        ui->edHost_2->setText(profile.at(AddressField));
+        ui->edPassword->setText(profile.at(ProfileField::Password));
+        ui->edLogin->setText(profile.at(ProfileField::Login));
+        ui->edHost_2->setText(profile.at(ProfileField::Address));
         mConnType = tariffIndex(profile);
         ui->labConnType2->setText(tarifNames.at(mConnType));
     }
@@ -90,9 +87,9 @@ void MainForm::loadServerPage(QSettings *settings, const QList<QStringList> &pro
 {
     if (mSelected.at(1) != -1) {
         const ConnInfo &profile = profiles.at(mSelected.at(1));
-        ui->edPassword_2->setText(profile.at(PasswordField));
-        ui->edLogin_2->setText(profile.at(LoginField));
-        ui->edHost->setText(profile.at(AddressField));
+        ui->edPassword_2->setText(profile.at(ProfileField::Password));
+        ui->edLogin_2->setText(profile.at(ProfileField::Login));
+        ui->edHost->setText(profile.at(ProfileField::Address));
     }
     mRememberSrv = settings->value(QStringLiteral("srv/rememberPassword"), false).toBool();
     if (mRememberSrv)

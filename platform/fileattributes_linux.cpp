@@ -1,9 +1,7 @@
 #include "platform/fileattributes.h"
-
+#include "platform/nativepath_linux.h"
 #include "platform/unixfd.h"
 
-#include <QFile>
-#include <QString>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,7 +9,11 @@
 
 bool markSettingsFile(const std::u16string &path, std::uint32_t &error)
 {
-    const QByteArray name = QFile::encodeName(QString::fromStdU16String(path));
+    QByteArray name;
+    if (!nativePath(path, name)) {
+        error = EINVAL;
+        return false;
+    }
     // Through a descriptor opened without following a link, so that a link
     // planted at the path never has its target's mode changed.
     const UnixFd fd(open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));

@@ -1,9 +1,7 @@
+#include "platform/nativepath_linux.h"
 #include "platform/privatefile.h"
-
 #include "platform/unixfd.h"
 
-#include <QFile>
-#include <QString>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,7 +9,11 @@
 
 int createPrivateFile(const std::u16string &path, std::uint32_t &error)
 {
-    const QByteArray name = QFile::encodeName(QString::fromStdU16String(path));
+    QByteArray name;
+    if (!nativePath(path, name)) {
+        error = EINVAL;
+        return -1;
+    }
     // O_EXCL fails on any existing entry, a dangling symbolic link included.
     UnixFd fd(open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!fd.valid()) {

@@ -1,7 +1,6 @@
+#include "platform/nativepath_linux.h"
 #include "platform/processlaunch.h"
 
-#include <QFile>
-#include <QString>
 #include <cerrno>
 #include <csignal>
 #include <spawn.h>
@@ -12,15 +11,6 @@
 extern char **environ;
 
 namespace {
-
-bool encode(const std::u16string &text, QByteArray &out)
-{
-    // exec would stop at a 0 byte and act on a shorter, different text.
-    if (text.find(u'\0') != std::u16string::npos)
-        return false;
-    out = QFile::encodeName(QString::fromStdU16String(text));
-    return true;
-}
 
 // The child is ours until it ends; a thread that only waits for it keeps it
 // from staying behind as a zombie for the rest of this process's life.
@@ -67,9 +57,9 @@ bool startDetachedProcess(const std::u16string &program,
                           const std::vector<std::u16string> &arguments, std::uint32_t &error)
 {
     std::vector<QByteArray> encoded(arguments.size() + 1);
-    bool valid = !program.empty() && encode(program, encoded[0]);
+    bool valid = !program.empty() && nativePath(program, encoded[0]);
     for (std::size_t i = 0; valid && i < arguments.size(); ++i)
-        valid = encode(arguments[i], encoded[i + 1]);
+        valid = nativePath(arguments[i], encoded[i + 1]);
     if (!valid) {
         error = program.empty() ? ENOENT : EINVAL;
         return false;

@@ -1,16 +1,18 @@
+#include "platform/nativepath_linux.h"
 #include "platform/regularfile.h"
-
 #include "platform/unixfd.h"
 
-#include <QFile>
-#include <QString>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 
 int openRegularFile(const std::u16string &path, std::uint32_t &error)
 {
-    const QByteArray name = QFile::encodeName(QString::fromStdU16String(path));
+    QByteArray name;
+    if (!nativePath(path, name)) {
+        error = EINVAL;
+        return -1;
+    }
     // O_NONBLOCK: the open of a FIFO returns at once instead of waiting for a
     // writer; what it opened is then looked at before anything is read.
     UnixFd fd(open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));

@@ -1,5 +1,8 @@
 // Marking the settings file: owner-only here, never through a planted link.
+// Every file call of the platform layer refuses a path with a 0 in it.
 #include "platform/fileattributes.h"
+#include "platform/privatefile.h"
+#include "platform/regularfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,6 +10,7 @@
 #include <QtTest>
 #include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 class TestFileAttributes : public QObject
 {
@@ -15,12 +19,16 @@ private slots:
     void marksOwnerOnly();
     void missingFileReportsError();
     void linkIsNotFollowed();
+    void pathWithZeroIsRefused_data();
+    void pathWithZeroIsRefused();
 };
 
 namespace {
 mode_t modeOf(const QString &path)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (lstat(QFile::encodeName(path).constData(), &st) != 0)
         return 0;
     return st.st_mode & 07777;
@@ -66,6 +74,42 @@ void TestFileAttributes::linkIsNotFollowed()
     QVERIFY(!markSettingsFile(link.toStdU16String(), error));
     QCOMPARE(error, std::uint32_t(ELOOP));
     QCOMPARE(int(modeOf(target)), 0644);
+}
+
+void TestFileAttributes::pathWithZeroIsRefused_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::newRow("mark") << QStringLiteral("mark");
+    QTest::newRow("create private") << QStringLiteral("create");
+    QTest::newRow("open regular") << QStringLiteral("open");
+}
+
+// The name up to the 0 is a file that is there: a call that stopped at the 0
+// would act on it.
+void TestFileAttributes::pathWithZeroIsRefused()
+{
+    QFETCH(QString, call);
+    QTemporaryDir dir;
+    const QString shorter = dir.filePath(QStringLiteral("korvelrdp.ini"));
+    QFile file(shorter);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QVERIFY(chmod(QFile::encodeName(shorter).constData(), 0644) == 0);
+    std::u16string path = shorter.toStdU16String();
+    path += u'\0';
+    path += u"x";
+    std::uint32_t error = 0;
+    if (call == QLatin1String("mark")) {
+        QVERIFY(!markSettingsFile(path, error));
+    } else {
+        const int fd = call == QLatin1String("create") ? createPrivateFile(path, error)
+                                                       : openRegularFile(path, error);
+        if (fd >= 0)
+            ::close(fd);
+        QCOMPARE(fd, -1);
+    }
+    QCOMPARE(error, std::uint32_t(EINVAL));
+    QCOMPARE(int(modeOf(shorter)), 0644);
 }
 
 QTEST_MAIN(TestFileAttributes)

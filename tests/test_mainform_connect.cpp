@@ -1,14 +1,14 @@
 // Connecting from the two login pages: the reminder at the first empty field,
 // the connection file that reaches the recording stand-in client, the window
 // hidden behind the tray icon, and the connections remembered as profiles.
-#include "widgets/clickablelabel.h"
 #include "clientstandin.h"
 #include "corefiles.h"
-#include "platform/dataprotection.h"
-#include "resources/initresources.h"
 #include "mainformfixture.h"
 #include "mainwindow/manualsform.h"
 #include "mainwindow/tabswidget.h"
+#include "platform/dataprotection.h"
+#include "resources/initresources.h"
+#include "widgets/clickablelabel.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -84,11 +84,15 @@ QString unprotectedPassword(const QString &hex)
                               int(result.bytes.size() / 2));
 }
 
+// Qt's tip as the reminder finds it: a visible top-level label of window
+// type Qt::ToolTip.
 QLabel *visibleToolTip()
 {
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("qtooltip_label") && w->isVisible())
-            return qobject_cast<QLabel *>(w);
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        auto *label = qobject_cast<QLabel *>(w);
+        if (label && label->windowType() == Qt::ToolTip && label->isVisible())
+            return label;
+    }
     return nullptr;
 }
 
@@ -108,11 +112,9 @@ protected:
         if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
             const int key = static_cast<QKeyEvent *>(event)->key();
             if (key < Qt::Key_Shift || key > Qt::Key_ScrollLock) {
-                for (QWidget *w : QApplication::topLevelWidgets()) {
-                    if (w->objectName() == QLatin1String("qtooltip_label") && w->isVisible()) {
-                        w->close();
-                        w->deleteLater();
-                    }
+                if (QLabel *tip = visibleToolTip()) {
+                    tip->close();
+                    tip->deleteLater();
                 }
             }
         }
@@ -347,8 +349,8 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("repeats");
         QTest::addColumn<QString>("reminded");
-        QTest::newRow("Return in the 1C login") << 0 << "edLogin" << int(Qt::Key_Return) << 0
-                                                << "edLogin";
+        QTest::newRow("Return in the 1C login")
+            << 0 << "edLogin" << int(Qt::Key_Return) << 0 << "edLogin";
         QTest::newRow("keypad Enter in the 1C password")
             << 0 << "edPassword" << int(Qt::Key_Enter) << 0 << "edLogin";
         QTest::newRow("keypad Enter on the tariff label")
@@ -357,10 +359,10 @@ private slots:
             << 1 << "edHost" << int(Qt::Key_Return) << 0 << "edHost";
         QTest::newRow("keypad Enter in the server password")
             << 1 << "edPassword_2" << int(Qt::Key_Enter) << 0 << "edHost";
-        QTest::newRow("keypad Enter on the window") << 1 << "" << int(Qt::Key_Enter) << 0
-                                                    << "edHost";
-        QTest::newRow("Return held down") << 0 << "edLogin" << int(Qt::Key_Return) << 3
-                                          << "edLogin";
+        QTest::newRow("keypad Enter on the window")
+            << 1 << "" << int(Qt::Key_Enter) << 0 << "edHost";
+        QTest::newRow("Return held down")
+            << 0 << "edLogin" << int(Qt::Key_Return) << 3 << "edLogin";
     }
 
     void reminderByEnter()
@@ -414,6 +416,55 @@ private slots:
                                          button, SLOT(click())),
                      name);
         }
+    }
+
+    // What the reminder relies on in Qt's tool tip (qtooltip.cpp): the tip is
+    // a top-level label of window type Qt::ToolTip, it watches the whole
+    // application through an event filter of its own, and a Leave reaching
+    // that filter hides it soon after. Once the filter is taken off, a Leave
+    // leaves it shown. A Qt that changes any of this fails here first.
+    void qtTipHidesOnLeaveThroughItsFilter_data()
+    {
+        QTest::addColumn<bool>("filterAside");
+        QTest::newRow("filter in place: hidden") << false;
+        QTest::newRow("filter aside: shown") << true;
+    }
+
+    void qtTipHidesOnLeaveThroughItsFilter()
+    {
+        QFETCH(bool, filterAside);
+        QWidget window;
+        window.resize(200, 100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QString text = QStringLiteral("Вы забыли ввести");
+        QToolTip::showText(window.mapToGlobal(QPoint(0, 0)), text);
+        QVERIFY(QToolTip::isVisible());
+        QLabel *tip = visibleToolTip();
+        QVERIFY2(tip, "no visible top-level label of window type Qt::ToolTip");
+        QCOMPARE(tip->text(), text);
+        // An application filter of the tip's own: taking it off the
+        // application is what sets it aside.
+        int leavesSeen = 0;
+        EventCounter seen(&window, QEvent::Leave, &leavesSeen);
+        if (filterAside)
+            qApp->removeEventFilter(tip);
+        QEvent left(QEvent::Leave);
+        QCoreApplication::sendEvent(&window, &left);
+        QCOMPARE(leavesSeen, 1);
+        if (!filterAside) {
+            QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), 10000);
+            return;
+        }
+        // Qt hides a tip 300 ms after a Leave event: a later timer fires after it.
+        QTimer later;
+        later.setSingleShot(true);
+        QSignalSpy fired(&later, SIGNAL(timeout()));
+        later.start(1000);
+        QVERIFY(fired.wait(10000));
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(visibleToolTip(), tip);
+        qApp->installEventFilter(tip);
     }
 
     // A reminder that opens under the resting pointer takes the pointer from
@@ -490,8 +541,8 @@ private slots:
         QTest::addColumn<int>("page");
         QTest::addColumn<QString>("field"); // "address" or "login"
         QTest::addColumn<QString>("value");
-        const QString injected = QStringLiteral(
-            "rdp.example:9991\r\nalternate shell:s:cmd.exe\r\ndrivestoredirect:s:*");
+        const QString injected =
+            QStringLiteral("rdp.example:9991\r\nalternate shell:s:cmd.exe\r\ndrivestoredirect:s:*");
         const QString secondUser = QString::fromUtf16(u"pilot\0\r\nusername:s:admin", 24);
         QTest::newRow("1C, settings in the address") << 0 << "address" << injected;
         QTest::newRow("server, settings in the address") << 1 << "address" << injected;
@@ -503,8 +554,8 @@ private slots:
             << 0 << "address" << QStringLiteral("h\rdrivestoredirect:s:*");
         QTest::newRow("server, U+2028 in the address")
             << 1 << "address" << QStringLiteral("h\u2028drivestoredirect:s:*");
-        QTest::newRow("1C, NUL in the login") << 0 << "login"
-                                              << QString::fromUtf16(u"pilot\0admin", 11);
+        QTest::newRow("1C, NUL in the login")
+            << 0 << "login" << QString::fromUtf16(u"pilot\0admin", 11);
     }
 
     void lineBreakRefused()

@@ -1,19 +1,13 @@
 #include "widgets/dbinput.h"
 
 #include "core/globals.h"
+#include "ui_dbinput.h"
 #include "widgets/lookhelpers.h"
 #include "widgets/popupwidget.h"
-#include "ui_dbinput.h"
 
 #include <QDebug>
 #include <QFont>
 #include <QPixmap>
-
-namespace {
-
-constexpr int connInfoSize = 6;
-
-} // namespace
 
 DbInput::DbInput(QWidget *parent)
     : NiceWindow(tr("Профиль подключения:"), parent), ui(new Ui_DbInput), mPopup(nullptr),
@@ -47,28 +41,28 @@ void DbInput::applyShadows()
 void DbInput::setProfile(const ConnInfo &info)
 {
     // value() reads past the end of a short record as a null string.
-    ui->edName->setText(info.value(0));
-    ui->edHost->setText(info.value(3));
-    ui->edLogin->setText(info.value(4));
-    ui->edPass->setText(info.value(5));
-    onUslugaChanged(info.value(1).toInt());
+    ui->edName->setText(info.value(ProfileField::Name));
+    ui->edHost->setText(info.value(ProfileField::Address));
+    ui->edLogin->setText(info.value(ProfileField::Login));
+    ui->edPass->setText(info.value(ProfileField::Password));
+    onUslugaChanged(info.value(ProfileField::Kind).toInt());
     if (mUsluga == 0)
-        onTarifChanged(info.value(2).toInt());
+        onTarifChanged(info.value(ProfileField::Tariff).toInt());
 }
 
 ConnInfo DbInput::getProfile() const
 {
     ConnInfo info;
-    for (int i = 0; i < connInfoSize; ++i)
+    for (int i = 0; i < ProfileField::Count; ++i)
         info.append(QString());
-    info[0] = ui->edName->text().trimmed();
-    info[3] = ui->edHost->text().trimmed();
-    info[4] = ui->edLogin->text().trimmed();
-    info[5] = ui->edPass->text().trimmed();
-    info[1] = QString::number(mUsluga);
+    info[ProfileField::Name] = ui->edName->text().trimmed();
+    info[ProfileField::Address] = ui->edHost->text().trimmed();
+    info[ProfileField::Login] = ui->edLogin->text().trimmed();
+    info[ProfileField::Password] = ui->edPass->text().trimmed();
+    info[ProfileField::Kind] = QString::number(mUsluga);
     // The store keeps null and empty apart: a server profile's tariff is null.
     if (mUsluga == 0)
-        info[2] = QString::number(mTarif);
+        info[ProfileField::Tariff] = QString::number(mTarif);
     return info;
 }
 

@@ -24,6 +24,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -865,8 +866,9 @@ void programNotStarted()
     }
 }
 
-// A loopback server and two connections to it: the one known before is kept,
-// the other is shut down, and the server sees its end.
+// A loopback server and connections to it: the one open before the work
+// began is kept, the work's own is shut down and the server sees its end, and
+// one opened after the work was named is kept too.
 void endsOnlyNewTcpConnections()
 {
     gCase = "endsOnlyNewTcpConnections";
@@ -892,18 +894,27 @@ void endsOnlyNewTcpConnections()
     };
     SOCKET kept = INVALID_SOCKET, keptServer = INVALID_SOCKET;
     connectOne(kept, keptServer);
-    const std::vector<std::uint64_t> known = tcpConnectionsTo(port);
-    CHECK_EQ(known.size(), std::size_t(1));
+    CHECK_EQ(tcpConnectionsTo(port).size(), std::size_t(1));
+    NewTcpConnections work;
+    work.begin(port);
     SOCKET fresh = INVALID_SOCKET, freshServer = INVALID_SOCKET;
     connectOne(fresh, freshServer);
     CHECK_EQ(tcpConnectionsTo(port).size(), std::size_t(2));
+    work.name();
+    CHECK_EQ(work.named().size(), std::size_t(1));
+    SOCKET later = INVALID_SOCKET, laterServer = INVALID_SOCKET;
+    connectOne(later, laterServer);
 
-    CHECK_EQ(shutDownTcpConnectionsTo(port, known), 1);
+    CHECK_EQ(work.shutDown(), 1);
+    CHECK_EQ(work.shutDown(), 0);
     char byte = 0;
     CHECK_EQ(recv(freshServer, &byte, 1, 0), 0);
-    CHECK_EQ(send(kept, "k", 1, 0), 1);
-    CHECK_EQ(recv(keptServer, &byte, 1, 0), 1);
-    for (SOCKET one : {kept, keptServer, fresh, freshServer, listener})
+    const std::pair<SOCKET, SOCKET> stillOpen[] = {{kept, keptServer}, {later, laterServer}};
+    for (const auto &[client, server] : stillOpen) {
+        CHECK_EQ(send(client, "k", 1, 0), 1);
+        CHECK_EQ(recv(server, &byte, 1, 0), 1);
+    }
+    for (SOCKET one : {kept, keptServer, fresh, freshServer, later, laterServer, listener})
         closesocket(one);
     WSACleanup();
 }
