@@ -626,17 +626,17 @@ private slots:
         // A cell outside a row is unwrapped: no table is nested in another.
         QTest::newRow("tables reopened in their cells")
             << repeated("<table><td></table><td>", 25) + "Глубоко" << 0 << "Глубоко" << QString();
-        // The parser keeps 256 levels and drops the rest, the text included.
-        QTest::newRow("5000 tables")
-            << nestedTables(5000) << 0 << QString() << "tables nested too deep";
-        QTest::newRow("5000 tables never closed") << repeated("<table><tr><td>", 5000) + "Глубоко"
-                                                  << 0 << QString() << "tables nested too deep";
+        QTest::newRow("5000 tables") << nestedTables(5000) << 0 << "Глубоко"
+                                     << "tables nested too deep";
+        QTest::newRow("5000 tables never closed")
+            << repeated("<table><tr><td>", 5000) + "Глубоко" << 0 << "Глубоко"
+            << "tables nested too deep";
         QTest::newRow("cells without tables")
             << repeated("<td></tr>", 5000) + "Глубоко" << 0 << "Глубоко" << QString();
-        QTest::newRow("5000 blocks")
-            << repeated("<div>", 5000) + "Глубоко" << 0 << QString() << "nested too deep";
-        QTest::newRow("5000 lists")
-            << repeated("<ul><li>", 5000) + "Глубоко" << 0 << QString() << "nested too deep";
+        QTest::newRow("5000 blocks") << repeated("<div>", 5000) + "Глубоко" << 0 << "Глубоко"
+                                     << "nested too deep";
+        QTest::newRow("5000 lists") << repeated("<ul><li>", 5000) + "Глубоко" << 0 << "Глубоко"
+                                    << "nested too deep";
         QTest::newRow("20000 elements")
             << repeated("<b>a</b> ", 20000) << 0
             << repeated("a ", 20000).left(maxMessagePlainTextLength) << "too many elements";

@@ -512,9 +512,13 @@ struct ParsedDocument
         }();
         Q_UNUSED(initialised)
         const QByteArray bytes = html.toUtf8();
+        // Without XML_PARSE_HUGE the parser stops at 256 levels and drops the
+        // rest, text included; it nests without recursion, so the length
+        // bound is what bounds it (a million bytes of "<span>" in a quarter
+        // of a second).
         doc = htmlReadMemory(bytes.constData(), bytes.size(), nullptr, "UTF-8",
                              HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
-                                 HTML_PARSE_IGNORE_ENC);
+                                 HTML_PARSE_IGNORE_ENC | XML_PARSE_HUGE);
     }
     ~ParsedDocument()
     {
@@ -915,8 +919,12 @@ SanitizedMessage sanitizeMessageHtml(const QString &html, const MessagePictureSi
     if (!parsed.doc)
         return message;
     TreeWriter writer(pictureSize);
+    // Inside a body the parser implies no paragraph around bare text, so the
+    // kept markup reads back as itself.
     if (writer.write(parsed.doc->children))
-        message.html = writer.html();
+        message.html = writer.html().startsWith(QLatin1String("<body"))
+                           ? writer.html()
+                           : QLatin1String("<body>") + writer.html() + QLatin1String("</body>");
     message.measure = writer.measure();
     return message;
 }
