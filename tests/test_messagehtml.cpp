@@ -164,6 +164,10 @@ private slots:
             << QStringLiteral("<html><head><title>T</title><link rel=\"stylesheet\" href=\"x\">"
                               "</head><body style=\"font-size:9pt\"><p>a</p></body></html>")
             << QStringLiteral("<body style=\"font-size:9pt;\"><p>a</p></body>");
+        QTest::newRow("blanks around the body")
+            << QStringLiteral("<html>\n<head>\n<meta charset=\"utf-8\" />\n</head>\n<body "
+                              "style=\"font-size:9pt\">\n<b>a</b> <i>b</i>\n</body>\n</html>\n")
+            << QStringLiteral("<body style=\"font-size:9pt;\">\n<b>a</b> <i>b</i>\n</body>");
         QTest::newRow("cells, rows and items out of place")
             << QStringLiteral("<div><td>a</td><tr>b</tr><li>c</li></div><ul><li>d</li></ul>")
             << QStringLiteral("<div>abc</div><ul><li>d</li></ul>");

@@ -586,7 +586,7 @@ public:
 
     bool write(xmlNode *first)
     {
-        mOpen.append(Open{first, QString(), QString(), FontKey(), false});
+        mOpen.append(Open{first, QString(), QString(), FontKey(), false, false});
         while (!mOpen.isEmpty() && fits()) {
             Open &open = mOpen.last();
             xmlNode *node = open.next;
@@ -596,7 +596,7 @@ public:
             }
             open.next = node->next;
             if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE)
-                text(utf8(node->content), open.context);
+                text(utf8(node->content), open);
             else if (node->type == XML_ELEMENT_NODE)
                 element(node);
         }
@@ -613,6 +613,7 @@ private:
         QString context; // the nearest kept element's
         FontKey font;
         bool table;
+        bool inBody; // inside the parsed tree's body, kept or not
     };
 
     bool fits() const { return mMeasure.check == MessageHtmlCheck::Fits; }
@@ -631,9 +632,13 @@ private:
             closeTable();
     }
 
-    void text(const QString &text, const QString &context)
+    void text(const QString &text, const Open &open)
     {
-        if ((context == QLatin1String("table") || context == QLatin1String("tr")) && isBlank(text))
+        // Blanks around the body (between its head and it, after it) are the
+        // document's layout, not the message's.
+        if ((open.context == QLatin1String("table") || open.context == QLatin1String("tr") ||
+             !open.inBody) &&
+            isBlank(text))
             return;
         for (const QChar c : text) {
             if (endsRun(c)) {
@@ -741,12 +746,14 @@ private:
             return;
         }
         mHtml += QLatin1Char('>');
-        mOpen.append(Open{node->children, name, name, font, table});
+        mOpen.append(Open{node->children, name, name, font, table,
+                          parent.inBody || name == QLatin1String("body")});
     }
 
     void unwrap(xmlNode *node, const Open &parent)
     {
-        mOpen.append(Open{node->children, QString(), parent.context, parent.font, false});
+        mOpen.append(Open{node->children, QString(), parent.context, parent.font, false,
+                          parent.inBody || utf8(node->name).toLower() == QLatin1String("body")});
     }
 
     static void fontOfElement(const QString &name, FontKey *font)
@@ -904,7 +911,9 @@ const char *messageCheckName(MessageHtmlCheck check)
     return "fits";
 }
 
-SanitizedMessage sanitizeMessageHtml(const QString &html, const MessagePictureSize &pictureSize)
+namespace {
+
+SanitizedMessage keptOnce(const QString &html, const MessagePictureSize &pictureSize)
 {
     SanitizedMessage message;
     if (html.size() > maxMessageHtmlLength) {
@@ -919,13 +928,30 @@ SanitizedMessage sanitizeMessageHtml(const QString &html, const MessagePictureSi
     if (!parsed.doc)
         return message;
     TreeWriter writer(pictureSize);
-    // Inside a body the parser implies no paragraph around bare text, so the
-    // kept markup reads back as itself.
+    // Inside a body the parser implies no paragraph around bare text.
     if (writer.write(parsed.doc->children))
         message.html = writer.html().startsWith(QLatin1String("<body"))
                            ? writer.html()
                            : QLatin1String("<body>") + writer.html() + QLatin1String("</body>");
     message.measure = writer.measure();
+    return message;
+}
+
+} // namespace
+
+SanitizedMessage sanitizeMessageHtml(const QString &html, const MessagePictureSize &pictureSize)
+{
+    // The parser closes some elements where others open (a paragraph before
+    // a table): a tree kept from tag soup can read back otherwise. The kept
+    // markup is read again, a few times at most, until it reads back as
+    // itself.
+    SanitizedMessage message = keptOnce(html, pictureSize);
+    for (int round = 0; round < 3 && message.measure.check == MessageHtmlCheck::Fits; ++round) {
+        SanitizedMessage again = keptOnce(message.html, pictureSize);
+        if (again.html == message.html)
+            break;
+        message = again;
+    }
     return message;
 }
 
