@@ -1,10 +1,11 @@
 // The message dialog's window thread on hostile messages: the processor time
 // of AnonForm::showHtml until the dialog has been laid out, shown and painted
-// and is closed, for the worst messages within the bounds and the hostile ones
-// beyond them, against the built-in update message. Target: none keeps the
-// window's thread busy for more than a second.
-#include "widgets/anonform.h"
+// and is closed, for the worst message within the bounds (every kept feature
+// at its bound), the worst markup for the parser, and the hostile ones that
+// went past the earlier gates, against the built-in update message. Target:
+// none keeps the window's thread busy for more than a second.
 #include "resources/initresources.h"
+#include "widgets/anonform.h"
 #include "widgets/messagedocument.h"
 #include "widgets/messagehtml.h"
 
@@ -84,15 +85,15 @@ QString builtInUpdateMessage()
 
 QString inNarrowTables(int depth, const QString &inner)
 {
-    return repeated("<table width=1><tr><td>", depth) + inner +
-           repeated("</td></tr></table>", depth);
+    return repeated(QStringLiteral("<table width=1><tr><td>"), depth) + inner +
+           repeated(QStringLiteral("</td></tr></table>"), depth);
 }
 
-QString pictureUrl(int side, int n)
+QString monoPictureUrl(int side, int n = 0)
 {
-    QImage image(side, side, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    image.setPixelColor(0, 0, QColor(n, n, n));
+    QImage image(side, side, QImage::Format_Mono);
+    image.fill(0);
+    image.setPixel(n, 0, 1);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -106,41 +107,68 @@ struct Case
     QString html;
 };
 
-QVector<Case> hostileCases()
+// Every kept feature at its bound: tables 4 deep and 1 pixel wide holding
+// the longest words and text, 31 more fonts, a grid of the most cells (with
+// the 4 of the narrow tables), two
+// of the largest pictures drawn at the most pixels and 62 more tags of them.
+QString worstWithinBounds()
 {
+    QString fonts;
+    for (int n = 0; n < maxMessageFonts - 1; ++n)
+        fonts += QStringLiteral("<span style=\"font-size:%1px; font-family:'DejaVu Sans'; "
+                                "color:#ff8a00; margin-left:40px\">aaaaaaa</span> ")
+                     .arg(8 + n);
     const QString longestWord(maxMessageWordLength, QLatin1Char('w'));
-    // Three runs of the longest word take most of the breaking bound; short words the rest.
-    const QString longWords = repeated(longestWord + " ", 3);
-    const QString shortWords =
-        repeated("aaaaaaa ", (maxMessageTextLength - longWords.size()) / 8 - 1);
+    const QString longWords = repeated(longestWord + QLatin1Char(' '), 3);
+    const QString cells =
+        QStringLiteral("<table border=16 cellspacing=16 cellpadding=16>") +
+        repeated(QStringLiteral("<tr>") +
+                     repeated(QStringLiteral("<td colspan=32 style=\"padding:40px\">a</td>"), 31) +
+                     QStringLiteral("<td colspan=31>a</td>") + QStringLiteral("</tr>"),
+                 4) +
+        QStringLiteral("</table>");
     QString pictures;
     for (int n = 0; n < 2; ++n)
-        pictures += QStringLiteral("<img src=\"%1\">").arg(pictureUrl(2048, n));
-    QString references;
-    // As many addresses of them as the markup's length allows.
-    for (int n = 0; n < 38; ++n)
-        references += QStringLiteral("<img width=\"4\" height=\"4\" src=\"%1#%2\">")
-                          .arg(pictureUrl(2048, n % 2))
-                          .arg(n);
+        pictures +=
+            QStringLiteral("<img width=2048 height=2040 src=\"%1\">").arg(monoPictureUrl(2048, n));
+    for (int n = 0; n < maxMessagePictures - 2; ++n)
+        pictures += QStringLiteral("<img width=1 height=1 src=\"%1#%2\">")
+                        .arg(monoPictureUrl(2048, n % 2))
+                        .arg(n);
+    const int used = fonts.size() / 4 + longWords.size() + 4 * 32 + 64;
+    const QString shortWords =
+        repeated(QStringLiteral("aaaaaaa "), (maxMessageTextLength - used) / 8 - 1);
+    return inNarrowTables(maxMessageTableDepth, fonts + longWords + shortWords) + cells + pictures;
+}
+
+QVector<Case> hostileCases()
+{
+    const QString mono = monoPictureUrl(2048);
+    QString sizes;
+    for (int n = 1500; n < 2500; ++n)
+        sizes +=
+            QStringLiteral(
+                "<span style=\"font-size:%1px\">\u9F98\u9F8D\u9F96\u9F97\u9F95\u9F93\u9F92</span> ")
+                .arg(n);
     return {
+        {"every kept feature at its bound", worstWithinBounds()},
+        {"a million bytes of <p> (refused)",
+         repeated(QStringLiteral("<p>"), maxMessageHtmlLength / 3)},
+        {"a million bytes of <b><i></b></i> (refused)",
+         repeated(QStringLiteral("<b><i></b></i>"), maxMessageHtmlLength / 14)},
+        {"descendant selector over 1995 nested spans (refused)",
+         QStringLiteral("<style>q span{color:red}</style>") +
+             repeated(QStringLiteral("<span>"), 1995) + QStringLiteral("x")},
+        {"background picture by style sheet under 400 spans",
+         QStringLiteral("<style>span{background-image:url(") + mono + QStringLiteral(")}</style>") +
+             repeated(QStringLiteral("<span>x</span>"), 400)},
+        {"64 pictures of 2048 x 2048 without sizes (refused)",
+         repeated(QStringLiteral("<img src=\"") + mono + QStringLiteral("\">"), 64)},
+        {"1000 font sizes over Han characters", sizes},
         {"16 words of 4096 in a table 1 pixel wide (refused)",
-         inNarrowTables(1, repeated(QString(4096, QLatin1Char('w')) + " ", 16))},
-        {"tables reopened in their cells, 25 times (refused)",
-         repeated("<table><td></table><td>", 25) + "x"},
-        {"rows padded to the widest, 300 x 601 (refused)",
-         "<table><tr>" + repeated("<td>", 300) + repeated("<tr><td>x", 600) + "</table>"},
-        {"the longest text and words in 4 tables 1 pixel wide",
-         inNarrowTables(maxMessageTableDepth, longWords + shortWords)},
-        {"the longest text of 1-letter words in 4 tables 1 pixel wide",
-         inNarrowTables(maxMessageTableDepth, repeated("a ", maxMessageTextLength / 2 - 64))},
-        {"the longest text in 250 cells 1 pixel wide",
-         "<table width=1><tr>" + repeated("<td>" + repeated("aaaaaaa ", 8) + "</td>", 250) +
-             "</tr></table>"},
-        {"2000 nested blocks", repeated("<div>", maxMessageTags - 1) + "x"},
-        {"2000 nested lists", repeated("<ul>", maxMessageTags - 1) + repeated("aaaaaaa ", 1000)},
-        {"the most blocks", "<pre>" + repeated("a\n", maxMessageBlocks - 1) + "b</pre>"},
-        {"2 of the largest pictures at 40 addresses", pictures + references},
-        {"a word as long as the plain text (refused)", QString(200000, QLatin1Char('z'))},
+         inNarrowTables(1, repeated(QString(4096, QLatin1Char('w')) + QLatin1Char(' '), 16))},
+        {"2000 nested blocks (refused)",
+         repeated(QStringLiteral("<div>"), 1999) + QStringLiteral("x")},
     };
 }
 
@@ -161,11 +189,11 @@ int main(int argc, char **argv)
     for (const Case &hostile : hostileCases()) {
         sPlainTextReason.clear();
         const double time = median(hostile.html, 3);
-        std::printf("message %-62s %8.1f ms, ratio %7.1f to the update message; %s\n",
-                    hostile.name, time, time / floor,
+        std::printf("message %-62s %8.1f ms, ratio %7.1f to the update message; %s\n", hostile.name,
+                    time, time / floor,
                     sPlainTextReason.isEmpty()
                         ? "shown"
-                        : qPrintable("as plain text: " + sPlainTextReason));
+                        : qPrintable(QStringLiteral("as plain text: ") + sPlainTextReason));
         if (time > worst) {
             worst = time;
             worstName = hostile.name;

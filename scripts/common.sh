@@ -18,7 +18,7 @@ korvel_install() {
 }
 
 build_packages=(cmake make g++ pkg-config qtbase5-dev qtbase5-dev-tools libssl-dev zlib1g-dev libpng-dev
-                fonts-dejavu-core ca-certificates)
+                libxml2-dev fonts-dejavu-core ca-certificates)
 # The Windows platform files are cross-compiled and their test runs under Wine.
 test_packages=(g++-mingw-w64-x86-64-win32 wine64)
 

@@ -3,17 +3,17 @@
 // go to the system's opener, everything else is refused and the message stays.
 // Messages that Qt could not lay out in bounded time and stack are shown as
 // plain text, and a message's pictures and style sheets never open a local file.
-#include "widgets/anonform.h"
 #include "configroadfixture.h"
 #include "resources/initresources.h"
+#include "widgets/anonform.h"
 #include "widgets/messagedocument.h"
 #include "widgets/messagehtml.h"
 #include "widgets/urlopener.h"
 
 #include <QBuffer>
-#include <QImageReader>
 #include <QDesktopServices>
 #include <QGraphicsDropShadowEffect>
+#include <QImageReader>
 #include <QLayout>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -25,16 +25,16 @@
 #include <QTextTable>
 #include <QTimer>
 #include <QtTest>
-#include <memory>
 #include <atomic>
 #include <chrono>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
+#include <png.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <thread>
-#include <dlfcn.h>
-#include <png.h>
 #include <unistd.h>
 
 // Every picture that Qt's PNG reader decodes (an icon's inner one too) ends
@@ -558,8 +558,6 @@ private slots:
         });
         const QString html =
             QStringLiteral("<p><a href=\"%1\">Подробнее</a> о работах.</p>").arg(address);
-        if (!opened)
-            QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^refused to open address"));
 
         QString textAfter;
         bool stillOpen = false;
@@ -572,7 +570,8 @@ private slots:
 
         QCOMPARE(handed, opened ? QList<QUrl>{QUrl(address)} : QList<QUrl>{});
         QCOMPARE(mSystem.opened, QList<QUrl>());
-        QVERIFY(sDebugLines.contains(QStringLiteral("QUrl(\"%1\")").arg(address)));
+        // A refused address is no link of the kept tree: nothing is clicked.
+        QCOMPARE(sDebugLines.contains(QStringLiteral("QUrl(\"%1\")").arg(address)), opened);
         // The message stays as it was and the dialog open.
         QVERIFY(stillOpen);
         QCOMPARE(textAfter, QStringLiteral("Подробнее о работах."));
@@ -624,56 +623,56 @@ private slots:
                                      << "tables nested too deep";
         QTest::newRow("twenty tables") << nestedTables(20) << 0 << "Глубоко"
                                        << "tables nested too deep";
-        // Qt closes the cell and opens the table inside it: 26 tables deep.
+        // A cell outside a row is unwrapped: no table is nested in another.
         QTest::newRow("tables reopened in their cells")
-            << repeated("<table><td></table><td>", 25) + "Глубоко" << 0 << "Глубоко"
-            << "tables nested too deep";
+            << repeated("<table><td></table><td>", 25) + "Глубоко" << 0 << "Глубоко" << QString();
         QTest::newRow("5000 tables") << nestedTables(5000) << 0 << "Глубоко"
-                                     << "too many tags";
+                                     << "tables nested too deep";
         QTest::newRow("5000 tables never closed")
             << repeated("<table><tr><td>", 5000) + "Глубоко" << 0 << "Глубоко"
-            << "too many tags";
+            << "tables nested too deep";
         QTest::newRow("cells without tables")
-            << repeated("<td></tr>", 5000) + "Глубоко" << 0 << "Глубоко"
-            << "too many tags";
+            << repeated("<td></tr>", 5000) + "Глубоко" << 0 << "Глубоко" << QString();
         QTest::newRow("5000 blocks") << repeated("<div>", 5000) + "Глубоко" << 0 << "Глубоко"
-                                     << "too many tags";
+                                     << "nested too deep";
         QTest::newRow("5000 lists") << repeated("<ul><li>", 5000) + "Глубоко" << 0 << "Глубоко"
-                                    << "too many tags";
+                                    << "nested too deep";
         QTest::newRow("20000 elements")
             << repeated("<b>a</b> ", 20000) << 0
-            << repeated("a ", 20000).left(maxMessagePlainTextLength) << "too many tags";
+            << repeated("a ", 20000).left(maxMessagePlainTextLength) << "too many elements";
         QTest::newRow("long word")
             << "<p>" + QString(200000, QLatin1Char('z')) + "</p>" << 0
-            << QString(maxMessagePlainTextLength, QLatin1Char('z')) << "text too long";
+            << QString(maxMessagePlainTextLength, QLatin1Char('z')) << "word too long";
         QTest::newRow("long text")
             << repeated("<p>Строка объявления.</p>", 20000) << 0
             << repeated("Строка объявления.\n", 20000).left(maxMessagePlainTextLength)
-            << "too many tags";
+            << "text too long";
         // Every word broken into lines of one character.
         const QString longWord(4096, QLatin1Char('w'));
         QTest::newRow("long words in a narrow table")
             << "<table width=1><tr><td>" + repeated(longWord + " ", 16) + "</td></tr></table>" << 0
-            << repeated(longWord + " ", 16).left(maxMessagePlainTextLength) << "text too long";
+            << repeated(longWord + " ", 16).left(maxMessagePlainTextLength) << "word too long";
         const QString word(maxMessageWordLength, QLatin1Char('w'));
         QTest::newRow("words of the longest in a narrow table")
             << "<table width=1><tr><td>" + repeated(word + " ", 5) + "</td></tr></table>" << 0
             << repeated(word + " ", 5).trimmed() << "line breaking too costly";
         // Qt gives every row the cells of the widest: 300 x 601.
         QTest::newRow("rows padded to the widest")
-            << "<table><tr>" + repeated("<td>", 300) + repeated("<tr><td>x", 600) + "</table>"
-            << 0 << repeated("\nx", 600).mid(1) << "table grid too large";
+            << "<table><tr>" + repeated("<td>", 300) + repeated("<tr><td>x", 600) + "</table>" << 0
+            << repeated("\nx", 600).mid(1) << "too many cells";
+        // Spans are clamped: 32 x 3 cells.
         QTest::newRow("a wide span over rows")
             << "<table><tr><td colspan=20000>a</td></tr><tr><td>b</td></tr><tr><td>c</td></tr>"
                "</table>"
-            << 0 << "a\nb\nc" << "table grid too large";
+            << 1 << "a" << QString();
         QTest::newRow("a wide span in entities")
             << "<table><tr><td c&#111;lspan=\"&#50;&#48;&#48;&#48;&#48\">a</td></tr><tr><td>b"
                "</td></tr><tr><td>c</td></tr></table>"
-            << 0 << "a\nb\nc" << "table grid too large";
+            << 1 << "a" << QString();
         QTest::newRow("many pictures")
             << repeated("<img src=\":/img/Logo.png\" width=\"2\" height=\"2\">", 65) + "Текст" << 0
-            << "Текст" << "too many pictures";
+            << "Текст"
+            << "too many pictures";
     }
 
     void nestedMessage()
@@ -711,20 +710,19 @@ private slots:
         QTest::newRow("closed tables") << nestedTables(3) << fits << 3;
         QTest::newRow("four tables") << nestedTables(4) << fits << 4;
         QTest::newRow("tables side by side") << repeated(nestedTables(2), 50) << fits << 2;
-        QTest::newRow("self-closed tables") << repeated("<table/>", 50) << fits << 0;
+        QTest::newRow("self-closed tables") << repeated("<table/>", 50) << fits << 1;
         QTest::newRow("capitals") << repeated("<TABLE><Tr><tD>", 5) << tooDeep << 5;
-        QTest::newRow("cells without rows") << repeated("<td></tr>", 5) << tooDeep << 5;
-        QTest::newRow("row groups") << "<table><tr>" + repeated("<tbody><td>", 5) << tooDeep << 5;
+        QTest::newRow("cells without rows") << repeated("<td></tr>", 5) << fits << 0;
+        QTest::newRow("row groups") << "<table><tr>" + repeated("<tbody><td>", 5) << fits << 1;
         QTest::newRow("entity in a closing name")
-            << repeated("<table><td></t&#97;ble>", 5) << tooDeep << 5;
+            << repeated("<table><td></t&#97;ble>", 5) << fits << 1;
         QTest::newRow("tables reopened in their cells, four")
-            << repeated("<table><td></table><td>", 3) << fits << 4;
+            << repeated("<table><td></table><td>", 3) << fits << 1;
         QTest::newRow("tables reopened in their cells, five")
-            << repeated("<table><td></table><td>", 4) << tooDeep << 5;
-        QTest::newRow("body reopened in a cell")
-            << repeated("<td></tbody><tbody>", 6) << tooDeep << 6;
+            << repeated("<table><td></table><td>", 4) << fits << 1;
+        QTest::newRow("body reopened in a cell") << repeated("<td></tbody><tbody>", 6) << fits << 0;
         QTest::newRow("caption reopened in a cell")
-            << repeated("<td></caption><caption>", 6) << tooDeep << 6;
+            << repeated("<td></caption><caption>", 6) << fits << 0;
         QTest::newRow("comment") << "<!--" + nestedTables(10) + "-->" + nestedTables(1) << fits
                                  << 1;
         QTest::newRow("quoted bracket in an attribute")
@@ -736,11 +734,11 @@ private slots:
         QTest::newRow("rows never closed")
             << "<table>" + repeated("<tr><td>Ячейка", 150) + "</table>" << fits << 1;
 
-        QTest::newRow("2000 tags") << repeated("<b></b>", maxMessageTags) << fits << 0;
-        QTest::newRow("2001 tags")
-            << repeated("<b></b>", maxMessageTags + 1) << "too many tags" << -1;
+        QTest::newRow("2000 elements") << repeated("<b></b>", maxMessageElements) << fits << 0;
+        QTest::newRow("2001 elements")
+            << repeated("<b></b>", maxMessageElements + 1) << "too many elements" << -1;
         QTest::newRow("empty elements count")
-            << repeated("a<br>b<hr><img src=x><meta>", 501) << "too many tags" << -1;
+            << repeated("a<br>b<hr>", maxMessageElements / 2 + 1) << "too many elements" << -1;
         QTest::newRow("longest markup")
             << "<img src=\"" + QString(maxMessageHtmlLength - 12, QLatin1Char('a')) + "\">" << fits
             << 0;
@@ -754,46 +752,41 @@ private slots:
             << fits << 1;
         QTest::newRow("grid of rows padded")
             << "<table><tr>" + repeated("<td>", 200) + repeated("<tr><td>", 200) + "</table>"
-            << "table grid too large" << -1;
+            << "too many cells" << 1;
         QTest::newRow("grid of a wide span")
-            << "<table><tr><td colspan=\"20000\">a<tr><td>b<tr><td>c</table>"
-            << "table grid too large" << -1;
+            << "<table><tr><td colspan=\"20000\">a<tr><td>b<tr><td>c</table>" << fits << 1;
         QTest::newRow("grid of a span in entities")
-            << "<table><tr><TD COL&#83;PAN=&#x32;0000>a<tr><td>b<tr><td>c</table>"
-            << "table grid too large" << -1;
+            << "<table><tr><TD COL&#83;PAN=&#x32;0000>a<tr><td>b<tr><td>c</table>" << fits << 1;
         QTest::newRow("grid of a quoted cell name")
-            << "<table><tr><\"td\" colspan=20000>a<tr><td>b<tr><td>c</table>"
-            << "table grid too large" << -1;
+            << "<table><tr><\"td\" colspan=20000>a<tr><td>b<tr><td>c</table>" << fits << 1;
         QTest::newRow("grid of a span past a quoted bracket")
-            << "<table><tr><td title=\">\" colspan=20000>a<tr><td>b<tr><td>c</table>"
-            << "table grid too large" << -1;
+            << "<table><tr><td title=\">\" colspan=20000>a<tr><td>b<tr><td>c</table>" << fits << 1;
 
         const QString word(maxMessageWordLength, QLatin1Char('a'));
         QTest::newRow("longest word") << "<p>" + word + " " + word + "</p>" << fits << 0;
-        QTest::newRow("word one longer") << "<p>" + word + "a</p>" << "word too long" << 0;
-        QTest::newRow("markup within a word")
-            << "<p>" + word + "<b>a</b></p>" << "word too long" << 0;
-        QTest::newRow("no-break space within a word")
-            << "<p>" + word + "&nbsp;</p>" << "word too long" << 0;
-        QTest::newRow("a word in a cell")
-            << "<table><tr><td>" + word + "a</td></tr></table>" << "word too long" << 1;
+        QTest::newRow("word one longer") << "<p>" + word + "a</p>"
+                                         << "word too long" << 0;
+        QTest::newRow("markup within a word") << "<p>" + word + "<b>a</b></p>"
+                                              << "word too long" << 0;
+        QTest::newRow("no-break space within a word") << "<p>" + word + "&nbsp;</p>"
+                                                      << "word too long" << 0;
+        QTest::newRow("a word in a cell") << "<table><tr><td>" + word + "a</td></tr></table>"
+                                          << "word too long" << 1;
         // Four words of 512 are the bound on their squares.
         QTest::newRow("breaking at its bound") << repeated(word + " ", 4) << fits << 0;
-        QTest::newRow("breaking one more")
-            << repeated(word + " ", 4) + "b" << "line breaking too costly" << 0;
+        QTest::newRow("breaking one more") << repeated(word + " ", 4) + "b"
+                                           << "line breaking too costly" << 0;
         const QString text = repeated("aaaaaaa ", maxMessageTextLength / 8 - 1) + "aaaaaaaa";
         QTest::newRow("longest text") << text << fits << 0;
-        QTest::newRow("text one longer") << text + "b" << "text too long" << 0;
+        QTest::newRow("text one longer") << text + "b"
+                                         << "text too long" << 0;
         QTest::newRow("text of the cells")
-            << "<table><tr><td>" + text + "</td><td>b</td></tr></table>" << "text too long" << 1;
-        QTest::newRow("too many blocks")
-            << "<pre>" + repeated("a\n", maxMessageBlocks) + "b</pre>" << "too many blocks" << 0;
-        QTest::newRow("most blocks")
-            << "<pre>" + repeated("a\n", maxMessageBlocks - 1) + "b</pre>" << fits << 0;
+            << "<table><tr><td>" + text + "</td><td>b</td></tr></table>"
+            << "text too long" << 1;
         QTest::newRow("64 pictures")
             << repeated("<img src=\":/img/Logo.png\">", maxMessagePictures) << fits << 0;
-        QTest::newRow("65 pictures") << repeated("<img src=\":/img/Logo.png\">", 65)
-                                     << "too many pictures" << 0;
+        QTest::newRow("65 pictures")
+            << repeated("<img src=\":/img/Logo.png\">", 65) << "too many pictures" << 0;
     }
 
     void measure()
@@ -802,24 +795,24 @@ private slots:
         QFETCH(QString, check);
         QFETCH(int, tables);
         MessageHtmlMeasure measure;
+        QString kept;
         const std::unique_ptr<MessageDocument> document =
-            MessageDocument::fromHtml(html, QFont(), &measure);
+            MessageDocument::fromHtml(html, QFont(), &measure, &kept);
         QCOMPARE(QString::fromLatin1(messageCheckName(measure.check)), check);
         QCOMPARE(document != nullptr, check == QLatin1String("fits"));
         if (tables < 0)
             return;
-        QTextDocument qt;
-        qt.setHtml(html);
-        QCOMPARE(tableDepth(qt.rootFrame()), tables);
-        if (measure.check == MessageHtmlCheck::Fits ||
-            measure.check == MessageHtmlCheck::TablesTooDeep)
-            QCOMPARE(measure.deepestTable, tables);
+        QCOMPARE(measure.deepestTable, tables);
+        // What Qt builds of the kept tree nests its tables no deeper than
+        // counted (a kept table without rows is no table of Qt's).
+        if (document)
+            QVERIFY(tableDepth(document->rootFrame()) <= tables);
     }
 
-    // Tag soup, random and of repeated patterns, against the document Qt's
-    // own reader builds: no message that passes nests its tables deeper than
-    // the bound, and none is refused for tables that Qt does not nest.
-    void measureNeverShallowerThanQt()
+    // Tag soup, random and of repeated patterns: the document Qt builds of a
+    // kept tree nests its tables no deeper than counted, and so never deeper
+    // than the bound.
+    void keptTablesAsCounted()
     {
         const QStringList pieces = {"<table>",     "</table>",      "<tr>",
                                     "</tr>",       "<td>",          "</td>",
@@ -850,8 +843,8 @@ private slots:
             messages << html;
         }
         // Patterns of two and three table tags, two to six times over.
-        const QStringList tableTags = {"<table>", "</table>", "<tr>",    "</tr>",
-                                       "<td>",    "</td>",    "<tbody>", "</tbody>",
+        const QStringList tableTags = {"<table>",   "</table>",   "<tr>",    "</tr>",
+                                       "<td>",      "</td>",      "<tbody>", "</tbody>",
                                        "<caption>", "</caption>", "<th>"};
         for (int times = 2; times <= 6; ++times)
             for (const QString &first : tableTags)
@@ -862,30 +855,36 @@ private slots:
                 }
         for (int n = 1; n <= 30; ++n)
             messages << repeated("<table><td></table><td>", n);
+        // Each piece in the innermost cell of tables at the bound and past it.
+        for (const QString &piece : pieces)
+            messages << nestedTables(4, piece) << nestedTables(5, piece)
+                     << nestedTables(3, piece + nestedTables(1)) + piece;
 
         int passed = 0;
         int atTheBound = 0;
         int refused = 0;
         for (const QString &html : qAsConst(messages)) {
             MessageHtmlMeasure measure;
-            const bool passes = MessageDocument::fromHtml(html, QFont(), &measure) != nullptr;
-            QTextDocument qt;
-            qt.setHtml(html);
-            const int qtTables = tableDepth(qt.rootFrame());
-            const QString report =
-                QStringLiteral("%1: Qt %2, %3").arg(html).arg(qtTables).arg(messageCheckName(measure.check));
-            if (passes) {
+            QString kept;
+            const std::unique_ptr<MessageDocument> document =
+                MessageDocument::fromHtml(html, QFont(), &measure, &kept);
+            if (document) {
+                const int qtTables = tableDepth(document->rootFrame());
+                const QString report = QStringLiteral("%1 kept as %2: Qt %3, counted %4")
+                                           .arg(html, kept)
+                                           .arg(qtTables)
+                                           .arg(measure.deepestTable);
+                QVERIFY2(qtTables <= measure.deepestTable, qPrintable(report));
                 QVERIFY2(qtTables <= maxMessageTableDepth, qPrintable(report));
                 ++passed;
                 atTheBound += qtTables == maxMessageTableDepth ? 1 : 0;
             } else if (measure.check == MessageHtmlCheck::TablesTooDeep) {
-                QVERIFY2(qtTables > maxMessageTableDepth, qPrintable(report));
                 ++refused;
             }
         }
         QVERIFY(passed > 5000);
         QVERIFY(atTheBound > 50);
-        QVERIFY(refused > 100);
+        QVERIFY(refused > 50);
     }
 
     void plainText_data()
@@ -1005,9 +1004,10 @@ private slots:
         QTest::newRow("JPEG picture") << dataUrl("image/jpeg", jpeg) << true;
         QTest::newRow("JPEG picture named a PNG one") << dataUrl("image/png", jpeg) << false;
         // One red pixel, shown 20 x 20.
-        const QByteArray gif = QByteArray::fromBase64(
-            "R0lGODlhAQABAIAAAP8AAAAAACH5BAAAAAAALAAAAAABAAEAAAICRAEAOw==");
-        QTest::newRow("GIF picture") << dataUrl("image/gif", gif) + "\" width=\"20\" height=\"20" << true;
+        const QByteArray gif =
+            QByteArray::fromBase64("R0lGODlhAQABAIAAAP8AAAAAACH5BAAAAAAALAAAAAABAAEAAAICRAEAOw==");
+        QTest::newRow("GIF picture")
+            << dataUrl("image/gif", gif) + "\" width=\"20\" height=\"20" << true;
         QTest::newRow("GIF picture named a PNG one")
             << dataUrl("image/png", gif) + "\" width=\"20\" height=\"20" << false;
         QTest::newRow("PNG picture named a GIF one")
@@ -1055,7 +1055,8 @@ private slots:
         const QByteArray small = pngBytes(solidPicture(20, 0));
         QString sixAddresses;
         for (int i = 0; i < 6; ++i)
-            sixAddresses += QStringLiteral("<img src=\"%1#%2\">").arg(dataUrl("image/png", small)).arg(i);
+            sixAddresses +=
+                QStringLiteral("<img src=\"%1#%2\">").arg(dataUrl("image/png", small)).arg(i);
         QTest::newRow("one picture at six addresses") << sixAddresses << QStringList{"20x20"};
         QTest::newRow("one picture in two encodings")
             << "<img src=\"" + dataUrl("image/png", small) + "\"><img src=\"data:image/png," +

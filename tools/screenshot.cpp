@@ -10,19 +10,26 @@
 // Then the login page again after the side-panel button has blinked with a
 // field focused ("blinked.png") and after a message dialog closed over the
 // window ("dialog-closed.png"): both must look like page0.png.
-#include "widgets/anonform.h"
-#include "widgets/clickablelabel.h"
-#include "resources/initresources.h"
+// Or the message dialog itself, with the built-in update message
+// ("message-update.png") and with a message of every tag and attribute a
+// message may use ("message-tags.png"), as the end step shows them:
+// korvel_screenshot --message <folder>
 #include "mainwindow/mainform.h"
 #include "mainwindow/manualsform.h"
 #include "mainwindow/tabswidget.h"
-
-#include <QLineEdit>
+#include "resources/initresources.h"
+#include "widgets/anonform.h"
+#include "widgets/clickablelabel.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
 #include <QScreen>
 #include <QTimer>
 #include <cstdio>
@@ -126,6 +133,74 @@ void feedPanel(ManualsForm *panel)
     panel->connTypeChanged(0);
 }
 
+QString builtInUpdateMessage()
+{
+    QFile file(QStringLiteral(":/config2.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QJsonObject config = QJsonDocument::fromJson(file.readAll()).object();
+    return QString::fromUtf8(
+        QByteArray::fromBase64(config.value(QStringLiteral("verMsg")).toString().toLatin1()));
+}
+
+QString smallPictureUrl()
+{
+    QImage image(16, 12, QImage::Format_RGB32);
+    image.fill(QColor(0x20, 0x80, 0xc0));
+    image.setPixelColor(3, 3, Qt::white);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
+}
+
+// Every tag, attribute and style declaration a message may use.
+QString everyTagMessage()
+{
+    return QStringLiteral(
+               "<html><head><meta charset=\"utf-8\"></head>"
+               "<body style=\"font-family:'Tahoma'; font-size:9pt; font-weight:400;\">"
+               "<h1>Заголовок 1</h1><h2>Заголовок 2</h2><h3>Заголовок 3</h3>"
+               "<h4>Заголовок 4</h4><h5>Заголовок 5</h5><h6>Заголовок 6</h6>"
+               "<p align=\"center\" style=\"margin-top:8px; margin-bottom:12px; color:#ff8a00; "
+               "font-size:12pt; font-weight:600;\">Центр <b>жирный</b> <i>наклонный</i> "
+               "<u>подчёркнутый</u><br>вторая строка</p>"
+               "<div style=\"margin-left:20px; text-indent:10px; background-color:#eeeeee;\">"
+               "Блок <span style=\"color:#0057ae; font-style:italic; text-decoration:underline;\">"
+               "отрезок</span> <span style=\"vertical-align:super; font-size:7pt;\">верх</span> "
+               "<span style=\"font-family:'Courier New'; font-weight:bold;\">моно</span></div>"
+               "<p><font color=\"#c00000\" size=\"4\" face=\"Verdana\">шрифт</font> "
+               "<font size=\"2\">мелкий</font> <a href=\"https://korvelia.example/\">ссылка</a> "
+               "<a href=\"mailto:support@korvelia.example\">почта</a></p>"
+               "<center>По центру</center><hr>"
+               "<ul><li>первый</li><li>второй</li></ul><ol><li>один</li><li>два</li></ol>"
+               "<table align=\"center\" border=\"1\" cellspacing=\"2\" cellpadding=\"3\" "
+               "width=\"300\"><tr><th colspan=\"2\">Шапка</th></tr>"
+               "<tr><td width=\"40\" height=\"30\" style=\"vertical-align:middle; padding:4px;\">"
+               "<img src=\"%1\"></td><td align=\"right\">справа "
+               "<img src=\"%1\" width=\"32\" height=\"24\"></td></tr>"
+               "<tr><td rowspan=\"1\"><img src=\":/img/icon.add.png\"></td>"
+               "<td style=\"text-align:center; padding-left:6px;\">ячейка</td></tr></table>"
+               "</body></html>")
+        .arg(smallPictureUrl());
+}
+
+// The message dialog as showHtml shows it, taken from the screen.
+bool shootMessage(const QString &html, const QString &path)
+{
+    bool ok = false;
+    QTimer::singleShot(600, [&] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (!dialog)
+            return;
+        ok = shoot(dialog->frameGeometry(), path);
+        dialog->close();
+    });
+    AnonForm::showHtml(nullptr, html);
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -133,9 +208,19 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     if (argc > 2 && QByteArray(argv[1]) == "--window") {
         std::setvbuf(stdout, nullptr, _IOLBF, 0);
-        return shootFirstWindow(QString::fromLocal8Bit(argv[2]), argc > 3 ? std::atoi(argv[3]) : 120);
+        return shootFirstWindow(QString::fromLocal8Bit(argv[2]),
+                                argc > 3 ? std::atoi(argv[3]) : 120);
     }
     initResources();
+    if (argc > 2 && QByteArray(argv[1]) == "--message") {
+        const QString folder = QString::fromLocal8Bit(argv[2]);
+        QDir().mkpath(folder);
+        QCursor::setPos(0, 0);
+        bool ok =
+            shootMessage(builtInUpdateMessage(), folder + QStringLiteral("/message-update.png"));
+        ok &= shootMessage(everyTagMessage(), folder + QStringLiteral("/message-tags.png"));
+        return ok ? 0 : 1;
+    }
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     QDir().mkpath(folder);
 
@@ -197,8 +282,9 @@ int main(int argc, char **argv)
     ok &= shoot(window.frameGeometry().united(panel->frameGeometry()),
                 QStringLiteral("%1/panel.png").arg(folder));
     for (const char *child : {"labUp", "labDown", "labSite"})
-        ok &= shootHovered(panel, child, window.frameGeometry().united(panel->frameGeometry()),
-                           QStringLiteral("%1/panel.hover.%2.png").arg(folder, QLatin1String(child)));
+        ok &=
+            shootHovered(panel, child, window.frameGeometry().united(panel->frameGeometry()),
+                         QStringLiteral("%1/panel.hover.%2.png").arg(folder, QLatin1String(child)));
     ok &= shootHovered(&window, "labRightButton",
                        window.frameGeometry().united(panel->frameGeometry()),
                        QStringLiteral("%1/panel.hover.labRightButton.png").arg(folder));

@@ -1,9 +1,9 @@
 #include "widgets/anonform.h"
 
+#include "ui_anonform.h"
 #include "widgets/lookhelpers.h"
 #include "widgets/messagedocument.h"
 #include "widgets/messagehtml.h"
-#include "ui_anonform.h"
 #include "widgets/urlopener.h"
 
 #include <QDebug>
@@ -19,9 +19,8 @@ constexpr int extraHeight = 91;
 // What a side larger than the screen's keeps free.
 constexpr int screenGap = 20;
 
-// A message whose layout could take unbounded time or stack is shown as its
-// text alone, so that the announcement stays readable. The document is
-// measured as Qt built it, before the view lays it out.
+// The view shows the message's kept tree; a message whose tree passes a
+// bound is shown as its text alone, so that the announcement stays readable.
 void showMessage(QTextBrowser *browser, const QString &html)
 {
     MessageHtmlMeasure measure;

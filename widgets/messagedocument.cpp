@@ -115,19 +115,50 @@ MessageDocument::MessageDocument(QObject *parent) : QTextDocument(parent)
 }
 
 std::unique_ptr<MessageDocument> MessageDocument::fromHtml(const QString &html, const QFont &font,
-                                                           MessageHtmlMeasure *measure)
+                                                           MessageHtmlMeasure *measure,
+                                                           QString *kept)
 {
-    *measure = measureMessageHtml(html);
+    std::unique_ptr<MessageDocument> document(new MessageDocument);
+    MessageDocument *pictures = document.get();
+    const SanitizedMessage message = sanitizeMessageHtml(
+        html, [pictures](const QString &source) { return pictures->preparePicture(source); });
+    *measure = message.measure;
+    if (kept)
+        *kept = message.html;
     if (measure->check != MessageHtmlCheck::Fits)
         return nullptr;
-    std::unique_ptr<MessageDocument> document(new MessageDocument);
     document->setUndoRedoEnabled(false);
     document->setDefaultFont(font);
-    document->setHtml(html);
-    *measure = measureMessageDocument(*document);
-    if (measure->check != MessageHtmlCheck::Fits)
-        return nullptr;
+    document->setHtml(message.html);
     return document;
+}
+
+namespace {
+// The address Qt's picture drawing asks the document for (qtextimagehandler.cpp,
+// getPixmap: a ":/" name becomes a "qrc:" address).
+QUrl pictureAddress(const QString &source)
+{
+    return QUrl(source.startsWith(QLatin1String(":/")) ? QLatin1String("qrc") + source : source);
+}
+} // namespace
+
+QSize MessageDocument::preparePicture(const QString &source)
+{
+    const QUrl name = pictureAddress(source);
+    QByteArray format;
+    QByteArray bytes = dataBytes(name, &format);
+    if (bytes.isEmpty()) {
+        bytes = bundleBytes(name);
+        format = formatOfBytes(bytes);
+    }
+    const QImage image = picture(bytes, format);
+    if (image.isNull())
+        return QSize();
+    auto pixmap = mPixmaps.find(bytes);
+    if (pixmap == mPixmaps.end())
+        pixmap = mPixmaps.insert(bytes, QPixmap::fromImage(image));
+    addResource(ImageResource, name, *pixmap);
+    return image.size();
 }
 
 QImage MessageDocument::picture(const QByteArray &bytes, const QByteArray &format)
@@ -146,6 +177,8 @@ QImage MessageDocument::picture(const QByteArray &bytes, const QByteArray &forma
 
 QImage MessageDocument::decode(const QByteArray &bytes, const QByteArray &format)
 {
+    if (format == "jpeg" && jpegScanCount(bytes) > maxMessageJpegScans)
+        return QImage();
     QByteArray data = bytes;
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
@@ -174,28 +207,49 @@ QImage MessageDocument::decode(const QByteArray &bytes, const QByteArray &format
 
 QVariant MessageDocument::loadResource(int type, const QUrl &name)
 {
-    QVariant resource;
-    if (type == ImageResource) {
-        QByteArray format;
-        QByteArray bytes = dataBytes(name, &format);
-        if (bytes.isEmpty()) {
-            bytes = bundleBytes(name);
-            format = formatOfBytes(bytes);
+    // Every picture of the kept tree was given to the document before its
+    // layout: anything else shows as nothing, without being opened.
+    if (type != ImageResource)
+        return QVariant();
+    QPixmap empty(1, 1);
+    empty.fill(Qt::transparent);
+    addResource(type, name, empty);
+    return empty;
+}
+
+int jpegScanCount(const QByteArray &bytes, int max)
+{
+    const auto at = [&bytes](int i) { return uchar(bytes.at(i)); };
+    int scans = 0;
+    int i = 2; // past the start of the picture
+    while (i + 1 < bytes.size() && scans <= max) {
+        if (at(i) != 0xff)
+            break;
+        const uchar marker = at(i + 1);
+        if (marker == 0xff) {
+            ++i;
+            continue;
         }
-        QImage image = picture(bytes, format);
-        // Anything else shows as nothing, without being opened.
-        if (image.isNull()) {
-            image = QImage(1, 1, QImage::Format_ARGB32);
-            image.fill(Qt::transparent);
+        if (marker == 0xd9)
+            break;
+        if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd7)) {
+            i += 2;
+            continue;
         }
-        resource = image;
-    } else if (type == StyleSheetResource) {
-        const QByteArray css = bundleBytes(name);
-        if (!css.isNull())
-            resource = css;
+        if (i + 3 >= bytes.size())
+            break;
+        const int length = (at(i + 2) << 8) | at(i + 3);
+        if (length < 2)
+            break;
+        i += 2 + length;
+        if (marker != 0xda)
+            continue;
+        ++scans;
+        // The scan's coded data, up to the next marker that is neither a
+        // stuffed zero nor a restart.
+        while (i + 1 < bytes.size() &&
+               !(at(i) == 0xff && at(i + 1) != 0 && (at(i + 1) < 0xd0 || at(i + 1) > 0xd7)))
+            ++i;
     }
-    // Asked for again at every layout and paint: decoded once.
-    if (resource.isValid())
-        addResource(type, name, resource);
-    return resource;
+    return scans;
 }
