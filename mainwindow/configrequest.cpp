@@ -3,11 +3,9 @@
 #include "core/remoteconfig.h"
 #include "platform/tcpconnections.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QNetworkRequest>
 #include <QString>
-#include <QStringList>
 #include <QUrl>
 #include <algorithm>
 
@@ -40,27 +38,6 @@ std::uint16_t serverPort(const QUrl &url)
 {
     return std::uint16_t(url.port(url.scheme() == QLatin1String("https") ? 443 : 80));
 }
-
-// A network manager of Qt 5.15 builds the process's network configuration
-// manager, whose first update loads every bearer plug-in found under
-// QCoreApplication::libraryPaths() and initialises each on Qt's bearer thread
-// (qnetworkconfigmanager_p.cpp, QNetworkConfigurationManagerPrivate::
-// updateConfigurations, run once per process). The download uses no network
-// session or configuration (the bearer API is deprecated in 5.15), and with
-// no engine the manager's accessibility stays unknown, which lets every
-// request through (qnetworkaccessmanager.cpp, createRequest). So the manager
-// is made while the library paths are empty and they are set back at once:
-// three plug-ins less, 0.4 MiB of the start's resident memory in
-// bench_x11_startup. test_configrequest checks that no bearer plug-in is
-// mapped and that the paths are the same afterwards.
-QNetworkAccessManager *networkManagerWithoutBearers(QObject *parent)
-{
-    const QStringList paths = QCoreApplication::libraryPaths();
-    QCoreApplication::setLibraryPaths(QStringList());
-    auto *manager = new QNetworkAccessManager(parent);
-    QCoreApplication::setLibraryPaths(paths);
-    return manager;
-}
 } // namespace
 
 QNetworkRequest configRequest(const QString &host)
@@ -91,9 +68,10 @@ void setConfigDeadlineForTests(int msec)
 }
 
 ConfigDownload::ConfigDownload(QObject *parent)
-    : QObject(parent), mManager(networkManagerWithoutBearers(this)), mBody(maxRemoteConfigBytes)
+    : QObject(parent), mBody(maxRemoteConfigBytes)
 {
-    connect(mManager, SIGNAL(finished(QNetworkReply *)), this, SLOT(onFinished(QNetworkReply *)));
+    connect(&mManager, SIGNAL(finished(QNetworkReply *)), this,
+            SLOT(onFinished(QNetworkReply *)));
     mDeadline.setSingleShot(true);
     // A coarse timer may fire a little early.
     mDeadline.setTimerType(Qt::PreciseTimer);
@@ -118,7 +96,7 @@ QNetworkReply *ConfigDownload::get(const QString &host)
     mEarlierConnections = tcpConnectionsTo(mPort);
     mOwnConnections.clear();
     mConnectionEnded = false;
-    mReply = mManager->get(request);
+    mReply = mManager.get(request);
     ReplySizeLimit::holdBack(*mReply);
     connect(mReply, SIGNAL(metaDataChanged()), this, SLOT(onMetaData()));
     connect(mReply, SIGNAL(readyRead()), this, SLOT(onReadyRead()));

@@ -71,7 +71,7 @@ public:
     // A download still running is dropped without a signal, its connection ended.
     ~ConfigDownload() override;
 
-    QNetworkAccessManager *manager() { return mManager; }
+    QNetworkAccessManager *manager() { return &mManager; }
 
     // Sends configRequest(host) and starts the deadline; once per object.
     QNetworkReply *get(const QString &host);
@@ -98,8 +98,7 @@ private:
     // The connections to the port that were not open before the request.
     std::vector<std::uint64_t> ownConnections() const;
 
-    // Made without the bearer plug-ins; see networkManagerWithoutBearers().
-    QNetworkAccessManager *mManager;
+    QNetworkAccessManager mManager;
     QPointer<QNetworkReply> mReply;
     QTimer mDeadline;
     ReplySizeLimit mBody;
