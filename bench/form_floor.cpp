@@ -4,7 +4,11 @@
 // with the window icon and a hidden tray icon, the OpenGL integration skipped
 // as the client skips it. It shows the window and does nothing else: it reads
 // no settings, sends no request and starts no single-instance guard, so what
-// the client costs beyond it is the client's own.
+// the client costs beyond it is the client's own. Built a second time as
+// bench_form_floor_request, it also sends the client's https configuration
+// request once the window is shown (to KORVEL_BENCH_CONFIG_URL): a figure of
+// what that request costs by itself, for information. Only that build links
+// the network library, whose pages alone count in the resident figure.
 #include "mainwindow/mainform.h"
 #include "mainwindow/manualsform.h"
 #include "platform/glintegration.h"
@@ -14,6 +18,11 @@
 
 #include <QApplication>
 #include <QIcon>
+#ifdef KORVEL_FORM_FLOOR_REQUEST
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#endif
 #include <QPixmap>
 #include <QSystemTrayIcon>
 
@@ -51,5 +60,13 @@ int main(int argc, char **argv)
     QApplication::setWindowIcon(icon);
     MainForm window(icon);
     window.show();
+#ifdef KORVEL_FORM_FLOOR_REQUEST
+    QNetworkAccessManager network;
+    const QByteArray base = qgetenv("KORVEL_BENCH_CONFIG_URL");
+    QNetworkReply *reply = network.get(QNetworkRequest(
+        QUrl((base.isEmpty() ? QStringLiteral("https://127.0.0.1:9/dovave/") : QString::fromUtf8(base)) +
+             QStringLiteral("config2.json"))));
+    QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+#endif
     return app.exec();
 }

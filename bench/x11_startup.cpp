@@ -15,8 +15,9 @@
 // as the configuration host (the like-for-like floor reads the variable
 // itself), so both send the same request. The program labelled "korvelia" is
 // held to the targets against the first, the form floor: exec to first frame
-// and resident memory. Its ratios against "floor" (like-for-like) and
-// "floor-norequest", when those are run, are printed for information.
+// and resident memory. Its ratios against "formfloor+request" (the form
+// floor that also sends the configuration request), "floor" (like-for-like)
+// and "floor-norequest", when those are run, are printed for information.
 #include "launch.h"
 
 #include <X11/Xatom.h>
@@ -299,7 +300,7 @@ int main(int argc, char **argv)
             std::printf(": first frame target <= %.2f %s, memory target <= %.2f %s",
                         frameTarget, frameRatio <= frameTarget ? "PASS" : "FAIL", memoryTarget,
                         memoryRatio <= memoryTarget ? "PASS" : "FAIL");
-            for (const char *older : {"floor", "floor-norequest"}) {
+            for (const char *older : {"formfloor+request", "floor", "floor-norequest"}) {
                 const auto other =
                     std::find_if(programs.begin(), programs.end(),
                                  [older](const Program &o) { return o.label == older; });
