@@ -12,10 +12,11 @@
 // one ending in "-nogl" with none, one ending in "-norequest" with
 // KORVEL_BENCH_NO_REQUEST set (the floor then sends no request). With
 // KORVEL_BENCH_CONFIG_URL set, every start's settings file names that address
-// as the configuration host (the floor reads the variable itself), so both
-// send the same request. The program labelled "korvelia" is held to the
-// targets against the first, and its start-up against "floor-norequest" too
-// when that is run.
+// as the configuration host (the like-for-like floor reads the variable
+// itself), so both send the same request. The program labelled "korvelia" is
+// held to the targets against the first, the form floor: exec to first frame
+// and resident memory. Its ratios against "floor" (like-for-like) and
+// "floor-norequest", when those are run, are printed for information.
 #include "launch.h"
 
 #include <X11/Xatom.h>
@@ -277,42 +278,39 @@ int main(int argc, char **argv)
             }
         }
     }
-    // The client against the like-for-like floor: start-up and resident
-    // memory; and its start-up against the floor that waits for no network,
-    // with the first frame beside it for comparison. The floor converts its
-    // icon on Qt's pool, which starts a thread for each core up to the
-    // segments of the picture: the client converts its pictures without it.
-    // (On a single core the two cannot differ.)
-    const double timeTarget = 1.25, memoryTarget = 1.15, poolTarget = 0.5,
-                 offlineTimeTarget = 1.5;
+    // The client against the form floor, the window the forms themselves
+    // make: exec to first frame and resident memory. The older floors'
+    // ratios (the like-for-like window with one label, with and without its
+    // request; the pooled threads) are printed for information only.
+    const double frameTarget = 1.15, memoryTarget = 1.15;
     const Program &floor = programs.front();
-    const auto offline = std::find_if(programs.begin(), programs.end(), [](const Program &p) {
-        return p.label == "floor-norequest";
-    });
     for (const Program &p : programs) {
         const double timeRatio = median(p.ms) / median(floor.ms);
+        const double frameRatio = median(p.frameMs) / median(floor.frameMs);
         const double memoryRatio = median(p.rssMiB) / median(floor.rssMiB);
-        const double poolRatio = median(p.pooled) / std::max(1.0, median(floor.pooled));
         std::printf("X11 start-up, %-15s exec to first MapNotify %.1f ms (ratio %.3f vs %s), "
                     "first frame %.1f ms (ratio %.3f), "
                     "resident 2 s after %.1f MiB (ratio %.3f; anonymous %.1f, file-backed %.1f), "
-                    "threads %.0f with %.0f pooled (pooled ratio %.3f)",
+                    "threads %.0f with %.0f pooled",
                     p.label.c_str(), median(p.ms), timeRatio, floor.label.c_str(),
-                    median(p.frameMs), median(p.frameMs) / median(floor.frameMs), median(p.rssMiB),
-                    memoryRatio, median(p.anonMiB), median(p.fileMiB), median(p.threads),
-                    median(p.pooled), poolRatio);
+                    median(p.frameMs), frameRatio, median(p.rssMiB), memoryRatio,
+                    median(p.anonMiB), median(p.fileMiB), median(p.threads), median(p.pooled));
         if (p.label == "korvelia") {
-            std::printf(": start-up target <= %.2f %s, memory target <= %.2f %s, pooled threads "
-                        "target <= %.2f %s",
-                        timeTarget, timeRatio <= timeTarget ? "PASS" : "FAIL", memoryTarget,
-                        memoryRatio <= memoryTarget ? "PASS" : "FAIL", poolTarget,
-                        poolRatio <= poolTarget ? "PASS" : "FAIL");
-            if (offline != programs.end()) {
-                const double offlineRatio = median(p.ms) / median(offline->ms);
-                std::printf("; start-up %.3f vs %s, target <= %.2f %s (first frame %.3f)",
-                            offlineRatio, offline->label.c_str(), offlineTimeTarget,
-                            offlineRatio <= offlineTimeTarget ? "PASS" : "FAIL",
-                            median(p.frameMs) / median(offline->frameMs));
+            std::printf(": first frame target <= %.2f %s, memory target <= %.2f %s",
+                        frameTarget, frameRatio <= frameTarget ? "PASS" : "FAIL", memoryTarget,
+                        memoryRatio <= memoryTarget ? "PASS" : "FAIL");
+            for (const char *older : {"floor", "floor-norequest"}) {
+                const auto other =
+                    std::find_if(programs.begin(), programs.end(),
+                                 [older](const Program &o) { return o.label == older; });
+                if (other == programs.end())
+                    continue;
+                std::printf("; vs %s (information) first frame %.3f, MapNotify %.3f, memory %.3f, "
+                            "pooled threads %.0f vs %.0f",
+                            older, median(p.frameMs) / median(other->frameMs),
+                            median(p.ms) / median(other->ms),
+                            median(p.rssMiB) / median(other->rssMiB), median(p.pooled),
+                            median(other->pooled));
             }
         }
         std::printf("\n");

@@ -44,11 +44,7 @@ MainForm::MainForm(int argc, char **argv, QWidget *parent)
       mManualsForm(new ManualsForm(this)), mDragPos(0, 0), mIniPath(settingsFilePath())
 {
     ui->setupUi(this);
-    setStyleSheetsWhenShown(this);
     mPanelHiddenSheet = ui->labRightButton->styleSheet();
-    // Both are shown far below their pictures' size.
-    setScaledPixmapWhenShown(ui->labLogo, QStringLiteral(":/img/Logo.png"));
-    setScaledPixmapWhenShown(ui->labPlanet, QStringLiteral(":/img/Planet.png"));
     setWindowTitle(QStringLiteral("Korvelia"));
     createTrayIcon();
     disableConfigControls();

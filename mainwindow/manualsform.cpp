@@ -1,6 +1,5 @@
 #include "mainwindow/manualsform.h"
 
-#include "widgets/bundleimages.h"
 #include "mainwindow/groupswidget.h"
 #include "korvel_config.h"
 #include "widgets/lookhelpers.h"
@@ -18,7 +17,6 @@ ManualsForm::ManualsForm(MainForm *parent)
     : QDialog(parent, Qt::FramelessWindowHint), ui(new Ui_ManualsForm)
 {
     ui->setupUi(this);
-    setStyleSheetsWhenShown(this);
     showProviderContacts();
     mGroups = ui->scrollAreaWidgetContents;
     connectArrows();

@@ -17,8 +17,9 @@ korvel_install() {
     apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-build_packages=(cmake make g++ pkg-config qtbase5-dev qtbase5-dev-tools libssl-dev zlib1g-dev libpng-dev
-                fonts-dejavu-core ca-certificates)
+# qttools5-dev: QUiLoader, with which a test and a tool load the forms as a designer's preview does.
+build_packages=(cmake make g++ pkg-config qtbase5-dev qtbase5-dev-tools qttools5-dev libssl-dev zlib1g-dev
+                libpng-dev fonts-dejavu-core ca-certificates)
 # The Windows platform files are cross-compiled and their test runs under Wine.
 test_packages=(g++-mingw-w64-x86-64-win32 wine64)
 

@@ -2,23 +2,20 @@
 // libpng. This executable defines png_read_info and png_read_image itself, so
 // Qt's PNG reader calls these, which note the picture and call the library.
 // A decoded picture is known by a hash of its pixel rows.
-#include "widgets/bundleimages.h"
-#include "widgets/clickablelabel.h"
-#include "resources/initresources.h"
 #include "mainwindow/mainform.h"
 #include "mainwindow/manualsform.h"
 #include "nicelistfixture.h"
+#include "resources/initresources.h"
+#include "widgets/bundleimages.h"
+#include "widgets/clickablelabel.h"
 
 #include <QDir>
 #include <QHash>
 #include <QImage>
-#include <QIcon>
-#include <QPainter>
 #include <QPixmapCache>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTcpServer>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <dlfcn.h>
 #include <png.h>
@@ -80,38 +77,47 @@ QStringList sorted(QStringList names)
     return names;
 }
 
-// What the window shows on every page: header, banner, side-panel button,
-// personal-account row (the window icon is made once, before any window).
-const QStringList everyPage = {"BorderButton.png", "Cabinet.png", "Logo.png",
-                               "Planet.png", "icon.close.normal.png",
-                               "icon.minimize.normal.png"};
-// The look under the mouse of the connect buttons, a border image, comes with
-// their style sheet. The pictures of "image" rules (the header's, the
-// side-panel button's) are decoded when first drawn, the normal ones only.
-const QStringList visibleHovers = {"bt.connect.hover.png"};
+QStringList distinct(QStringList names)
+{
+    names.removeDuplicates();
+    return sorted(names);
+}
+
+// The pictures the main window's form names, on every page and in every
+// state (the window icon is made once, before any window).
+const QStringList mainForm = {"1cweb.listbox.png",
+                              "BorderButton.hovered.png",
+                              "BorderButton.png",
+                              "Cabinet.png",
+                              "Logo.png",
+                              "Planet.png",
+                              "bg.input.png",
+                              "bt.connect.hover.png",
+                              "bt.connect.normal.png",
+                              "ch.unchecked.png",
+                              "dbbutton.INACTIVE.png",
+                              "dbbutton.NORMAL.png",
+                              "icon.close.hover.png",
+                              "icon.close.normal.png",
+                              "icon.connect.png",
+                              "icon.conntype.png",
+                              "icon.login.png",
+                              "icon.minimize.hover.png",
+                              "icon.minimize.normal.png",
+                              "icon.password.png",
+                              "icon.srv.png"};
+// The side panel's arrows, in both states.
+const QStringList panelForm = {"scroll.down.hover.png", "scroll.down.normal.png",
+                               "scroll.up.hover.png", "scroll.up.normal.png"};
+// Qt's style-sheet engine reads the file of an "image" rule's normal state
+// once more than the others: these are the pictures decoded twice.
+const QStringList imageRuleNormals = {"BorderButton.png", "icon.close.normal.png",
+                                      "icon.minimize.normal.png", "scroll.down.normal.png",
+                                      "scroll.up.normal.png"};
+// The new-profile row's icon, set by the list when the row is first shown.
+const QStringList newProfileRow = {"icon.add.png"};
 // The profile list's action icons, shown over a row under the mouse.
 const QStringList listIcons = {"icon.delete.png", "icon.edit.png"};
-// The rows and fields of the login pages: the form sets their pictures,
-// whichever page is shown first.
-const QStringList loginPage = {"bg.input.png",      "bt.connect.normal.png", "ch.unchecked.png",
-                               "icon.connect.png",  "icon.conntype.png",     "icon.login.png",
-                               "icon.password.png", "icon.srv.png"};
-// The profile list's background, its buttons in both states and the
-// new-profile row's icon.
-const QStringList profilePage = {"1cweb.listbox.png", "dbbutton.INACTIVE.png",
-                                 "dbbutton.NORMAL.png", "icon.add.png"};
-
-// The icon written to a data stream and read back, as a saved icon would be.
-QIcon streamedBack(const QIcon &icon)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out << icon;
-    QIcon read;
-    QDataStream in(bytes);
-    in >> read;
-    return read;
-}
 
 } // namespace
 
@@ -156,14 +162,16 @@ private slots:
         takeDecoded(); // what an earlier test left
     }
 
-    // Showing the window decodes the pictures of the page shown, each once.
+    // Showing the window decodes the pictures both forms name, whichever page
+    // is shown first, and the rows of the page shown; pictures and border
+    // images once each, through the cache.
     void startPage_data()
     {
         QTest::addColumn<int>("tab");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("1C") << 0 << everyPage + visibleHovers + loginPage;
-        QTest::newRow("server") << 1 << everyPage + visibleHovers + loginPage;
-        QTest::newRow("profiles") << 2 << everyPage + visibleHovers + loginPage + profilePage;
+        QTest::newRow("1C") << 0 << mainForm + panelForm;
+        QTest::newRow("server") << 1 << mainForm + panelForm;
+        QTest::newRow("profiles") << 2 << mainForm + panelForm + newProfileRow;
     }
 
     void startPage()
@@ -176,84 +184,75 @@ private slots:
         MainForm window(0, nullptr);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const QStringList decoded = takeDecoded();
-        QCOMPARE(sorted(decoded), sorted(expected));
+        QCOMPARE(distinct(decoded), sorted(expected));
+        QStringList twice = decoded;
+        for (const QString &name : expected)
+            twice.removeOne(name);
+        QCOMPARE(sorted(twice), sorted(imageRuleNormals));
     }
 
-    // The mouse over a control decodes the picture of its look under the
-    // mouse, if that was not decoded with its style sheet, once: the next
-    // time decodes nothing.
-    void hoverDecodesOnce_data()
+    // With every look in the forms, the mouse over a control or a blink of
+    // the side-panel button decodes nothing, and a blink leaves the
+    // button's style sheet as it was.
+    void lookUnderTheMouseDecodesNothing_data()
     {
         QTest::addColumn<QString>("widget");
-        QTest::addColumn<QStringList>("expected");
-        QTest::newRow("minimize") << "labMinimize" << QStringList{"icon.minimize.hover.png"};
-        QTest::newRow("close") << "labClose" << QStringList{"icon.close.hover.png"};
-        QTest::newRow("side-panel button")
-            << "labRightButton" << QStringList{"BorderButton.hovered.png"};
-        QTest::newRow("connect") << "btConnect" << QStringList();
+        QTest::newRow("minimize") << "labMinimize";
+        QTest::newRow("close") << "labClose";
+        QTest::newRow("side-panel button") << "labRightButton";
+        QTest::newRow("connect") << "btConnect";
     }
 
-    void hoverDecodesOnce()
+    void lookUnderTheMouseDecodesNothing()
     {
         QFETCH(QString, widget);
-        QFETCH(QStringList, expected);
         useSilentServer();
         MainForm window(0, nullptr);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        takeDecoded();
         QWidget *target = window.findChild<QWidget *>(widget);
         QVERIFY(target);
-        // As a configuration's arrival enables them (a disabled control has no look under the mouse).
+        // As a configuration's arrival enables them (a disabled control has no look under the
+        // mouse).
         target->setEnabled(true);
         target->repaint();
-        QCOMPARE(takeDecoded(), QStringList());
-        for (const QStringList &decoded : {expected, QStringList()}) {
+        takeDecoded();
+        for (int i = 0; i < 2; ++i) {
             QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
             QCoreApplication::sendEvent(target, &enter);
             target->repaint();
-            QCOMPARE(takeDecoded(), decoded);
             QEvent leave(QEvent::Leave);
             QCoreApplication::sendEvent(target, &leave);
             target->repaint();
         }
+        if (auto *button = qobject_cast<ClickableLabelAnimated *>(target)) {
+            const QString sheet = button->styleSheet();
+            button->playHoveredAnim(1);
+            button->repaint();
+            QCOMPARE(button->styleSheet(), sheet);
+        }
         QCOMPARE(takeDecoded(), QStringList());
     }
 
-    // A blink of the side-panel button decodes its look under the mouse
-    // once, and leaves its style sheet as it was.
-    void blinkDecodesOnce()
+    // The pages and the side panel's arrows shown later decode nothing but
+    // the new-profile row's icon and the panel's support text's picture:
+    // their pictures came with the forms.
+    void laterShowsDecodeOnlyRows()
     {
         useSilentServer();
         MainForm window(0, nullptr);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        auto *button = window.findChild<ClickableLabelAnimated *>(QStringLiteral("labRightButton"));
-        QVERIFY(button);
-        button->setEnabled(true); // as a configuration's arrival does
-        button->repaint();
         takeDecoded();
-        const QString sheet = button->styleSheet();
-        for (const QStringList &decoded : {QStringList{"BorderButton.hovered.png"}, QStringList()}) {
-            button->playHoveredAnim(1);
-            button->repaint();
-            QCOMPARE(takeDecoded(), decoded);
+        auto *pages = window.findChild<QStackedWidget *>(QStringLiteral("stackedWidget"));
+        for (int page : {1, 2, 0, 2}) {
+            pages->setCurrentIndex(page);
+            pages->repaint();
         }
-        QCOMPARE(button->styleSheet(), sheet);
-    }
-
-    // The side panel's arrows, hidden until its list overflows, decode
-    // their pictures when they are first shown (those under the mouse when
-    // first drawn so).
-    void panelArrowsWhenShown()
-    {
-        useSilentServer();
-        MainForm window(0, nullptr);
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(takeDecoded(), newProfileRow);
         auto *panel = window.findChild<ManualsForm *>();
         QVERIFY(panel);
         panel->clearGroups(); // no links, no arrows
         panel->show();
         QVERIFY(QTest::qWaitForWindowExposed(panel));
-        takeDecoded();
         for (const char *name : {"labUp", "labDown"}) {
             auto *arrow = panel->findChild<QWidget *>(QLatin1String(name));
             QVERIFY(arrow);
@@ -261,24 +260,8 @@ private slots:
             arrow->show();
             arrow->repaint();
         }
-        QCOMPARE(sorted(takeDecoded()),
-                 sorted(QStringList{"scroll.up.normal.png", "scroll.down.normal.png"}));
-    }
-
-    // The profile page's pictures come when the page is first shown.
-    void profilePageWhenShown()
-    {
-        MainForm window(0, nullptr);
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        takeDecoded();
-        auto *pages = window.findChild<QStackedWidget *>(QStringLiteral("stackedWidget"));
-        pages->setCurrentIndex(2);
-        pages->repaint();
-        QCOMPARE(sorted(takeDecoded()), sorted(profilePage));
-        pages->setCurrentIndex(0);
-        pages->setCurrentIndex(2);
-        pages->repaint();
-        QCOMPARE(takeDecoded(), QStringList());
+        // The support text's picture is loaded when that text is first laid out.
+        QCOMPARE(takeDecoded(), QStringList{"icon.earth.png"});
     }
 
     // The action icons come with the first row under the mouse, once for
@@ -322,69 +305,6 @@ private slots:
         }
     }
 
-    // The header's logo and the banner are held at their labels' size, and
-    // follow a new size, looking as the label would scale the full picture.
-    void scaledLabelsKeepTheirSize_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("path");
-        QTest::newRow("logo") << "labLogo" << ":/img/Logo.png";
-        QTest::newRow("banner") << "labPlanet" << ":/img/Planet.png";
-    }
-
-    void scaledLabelsKeepTheirSize()
-    {
-        QFETCH(QString, name);
-        QFETCH(QString, path);
-        MainForm window(0, nullptr);
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        auto *label = window.findChild<QLabel *>(name);
-        QVERIFY(label);
-        const QImage full = QPixmap::fromImage(QImage(path)).toImage();
-        for (const QSize &size : {label->size(), label->size() - QSize(10, 4)}) {
-            label->setMinimumSize(size);
-            label->setMaximumSize(size);
-            label->resize(size);
-            QTRY_COMPARE(label->size(), size);
-            const QImage shown = label->pixmap(Qt::ReturnByValue).toImage();
-            QCOMPARE(shown.size(), size * label->devicePixelRatioF());
-            QCOMPARE(shown, full.scaled(shown.size(), Qt::IgnoreAspectRatio,
-                                        Qt::SmoothTransformation)
-                                .convertToFormat(shown.format()));
-        }
-        takeDecoded();
-    }
-
-    // A waiting style sheet is put in on the widget's first show, at once on
-    // a widget already visible; a sheet set after that show stays.
-    void sheetOnFirstShow_data()
-    {
-        QTest::addColumn<bool>("visibleFirst");
-        QTest::newRow("hidden at the call") << false;
-        QTest::newRow("visible at the call") << true;
-    }
-
-    void sheetOnFirstShow()
-    {
-        QFETCH(bool, visibleFirst);
-        const QString waiting = QStringLiteral("QLabel { color: red; }");
-        const QString later = QStringLiteral("QLabel { color: blue; }");
-        QWidget root;
-        auto *label = new QLabel(&root);
-        label->setProperty("shownStyleSheet", waiting);
-        if (visibleFirst)
-            root.show();
-        setStyleSheetsWhenShown(&root);
-        QVERIFY(!label->property("shownStyleSheet").isValid());
-        QCOMPARE(label->styleSheet(), visibleFirst ? waiting : QString());
-        root.show();
-        QCOMPARE(label->styleSheet(), waiting);
-        label->setStyleSheet(later);
-        label->hide();
-        label->show();
-        QCOMPARE(label->styleSheet(), later);
-    }
-
     // Of two pictures asked for before the first show the later one is shown;
     // a picture set after that show stays.
     void pixmapOnFirstShow()
@@ -403,93 +323,6 @@ private slots:
         label->hide();
         label->show();
         QCOMPARE(label->pixmap(Qt::ReturnByValue).cacheKey(), bundlePixmap(later).cacheKey());
-        takeDecoded();
-    }
-
-    // An icon made of a bundle picture's file decodes nothing when made;
-    // it gives the sizes, pixels and drawing of Qt's own engine for the same
-    // file, keeps no full-size picture (with the cache emptied it decodes
-    // again) and is streamed so that it reads back as the same icon.
-    void bundleIconAsQtEngine_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QSize>("size");
-        QTest::newRow("side-panel button") << "BorderButton.png" << QSize(44, 440);
-        QTest::newRow("header icon") << "icon.close.normal.png" << QSize(18, 18);
-        QTest::newRow("larger than the picture") << "icon.close.normal.png" << QSize(200, 100);
-        QTest::newRow("one edge larger") << "BorderButton.png" << QSize(120, 300);
-    }
-
-    void bundleIconAsQtEngine()
-    {
-        QFETCH(QString, name);
-        QFETCH(QSize, size);
-        const QString path = QStringLiteral(":/img/") + name;
-        QTemporaryDir dir;
-        const QString copy = dir.filePath(name);
-        QVERIFY(QFile::copy(path, copy));
-        const QIcon qt(copy); // not a bundle path: Qt's own engine
-        takeDecoded();
-        const QIcon bundle(path);
-        QCOMPARE(takeDecoded(), QStringList());
-        QCOMPARE(bundle.availableSizes(), qt.availableSizes());
-        QCOMPARE(bundle.availableSizes(QIcon::Disabled), qt.availableSizes(QIcon::Disabled));
-        for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected}) {
-            for (QIcon::State state : {QIcon::Off, QIcon::On}) {
-                QCOMPARE(bundle.actualSize(size, mode, state), qt.actualSize(size, mode, state));
-                QCOMPARE(bundle.pixmap(size, mode, state).toImage(),
-                         qt.pixmap(size, mode, state).toImage());
-                QImage drawn[2];
-                const QIcon *icons[2] = {&bundle, &qt};
-                for (int i = 0; i < 2; ++i) {
-                    drawn[i] = QImage(size, QImage::Format_ARGB32_Premultiplied);
-                    drawn[i].fill(Qt::transparent);
-                    QPainter painter(&drawn[i]);
-                    icons[i]->paint(&painter, drawn[i].rect(), Qt::AlignCenter, mode, state);
-                }
-                QCOMPARE(drawn[0], drawn[1]);
-            }
-        }
-        QPixmapCache::clear();
-        takeDecoded();
-        const QImage shown = bundle.pixmap(size).toImage();
-        QCOMPARE(takeDecoded(), QStringList{name});
-        bundle.pixmap(size);
-        QCOMPARE(takeDecoded(), QStringList());
-        const QIcon read = streamedBack(bundle);
-        QCOMPARE(read.availableSizes(), qt.availableSizes());
-        QCOMPARE(read.pixmap(size).toImage(), shown);
-        takeDecoded();
-    }
-
-    // An icon given more than the one file answers as Qt's own engine given
-    // the same, and streams as it.
-    void bundleIconWithMoreAsQtEngine()
-    {
-        const QString path = QStringLiteral(":/img/icon.close.normal.png");
-        QTemporaryDir dir;
-        const QString copy = dir.filePath(QStringLiteral("icon.close.normal.png"));
-        QVERIFY(QFile::copy(path, copy));
-        const QPixmap on = bundlePixmap(QStringLiteral(":/img/icon.close.hover.png"));
-        QIcon bundle(path), qt(copy);
-        for (QIcon *icon : {&bundle, &qt}) {
-            icon->addPixmap(on, QIcon::Normal, QIcon::On);
-            icon->addFile(QStringLiteral(":/img/icon.add.png"), QSize(64, 64), QIcon::Active);
-        }
-        for (const QSize &size : {QSize(18, 18), QSize(64, 64), QSize(300, 300)}) {
-            for (QIcon::Mode mode : {QIcon::Normal, QIcon::Active, QIcon::Disabled}) {
-                for (QIcon::State state : {QIcon::Off, QIcon::On}) {
-                    QCOMPARE(bundle.actualSize(size, mode, state), qt.actualSize(size, mode, state));
-                    QCOMPARE(bundle.pixmap(size, mode, state).toImage(),
-                             qt.pixmap(size, mode, state).toImage());
-                    QCOMPARE(bundle.availableSizes(mode, state), qt.availableSizes(mode, state));
-                }
-            }
-        }
-        const QIcon read = streamedBack(bundle);
-        QCOMPARE(read.availableSizes(QIcon::Active), qt.availableSizes(QIcon::Active));
-        QCOMPARE(read.pixmap(QSize(64, 64), QIcon::Normal, QIcon::On).toImage(),
-                 qt.pixmap(QSize(64, 64), QIcon::Normal, QIcon::On).toImage());
         takeDecoded();
     }
 

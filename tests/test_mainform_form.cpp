@@ -31,13 +31,6 @@ template <typename T = QWidget> T *child(MainForm &window, const char *name)
     return nullptr;
 }
 
-
-// The profile page shown, as a click on its tab shows it.
-void showProfilePage(MainForm &window)
-{
-    window.findChild<QStackedWidget *>(QStringLiteral("stackedWidget"))->setCurrentIndex(2);
-}
-
 const char connectSheet[] =
     "QPushButton { color: #ffffff; border-image: url(:/img/bt.connect.normal.png); }\n"
     "QPushButton:hover { color: #ef7f1a; border-image: url(:/img/bt.connect.hover.png); }";
@@ -337,8 +330,8 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, text);
         QFETCH(QString, sheet);
+        // The form sets every sheet, shown page or not.
         MainForm window(0, nullptr);
-        showProfilePage(window);
         auto *button = window.findChild<QPushButton *>(name);
         QCOMPARE(button->text(), text);
         QCOMPARE(button->styleSheet(), sheet);
@@ -463,17 +456,9 @@ private slots:
         if (pixmap.isEmpty()) {
             QVERIFY(shown.isNull());
         } else {
+            // The whole picture, as setupUi sets it; the label scales it.
             QVERIFY(label->hasScaledContents());
-            const QSize full = QImage(pixmap).size();
-            if (shown.size() == full) {
-                QCOMPARE(shownImage(label), bundleImage(pixmap));
-            } else {
-                // Held at the label's size, as the label would scale it.
-                QCOMPARE(shown.size(), label->contentsRect().size() * label->devicePixelRatioF());
-                const QImage scaled = QPixmap::fromImage(QImage(pixmap)).toImage().scaled(
-                    shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-                QCOMPARE(shownImage(label), premultiplied(scaled));
-            }
+            QCOMPARE(shownImage(label), bundleImage(pixmap));
         }
     }
 
@@ -499,7 +484,6 @@ private slots:
     void profileList()
     {
         MainForm window(0, nullptr);
-        showProfilePage(window);
         auto *area = child<QScrollArea>(window, "scrollArea");
         QCOMPARE(area->styleSheet(), listSheetLines.join(QLatin1Char('\n')));
         QCOMPARE(area->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);

@@ -109,11 +109,9 @@ private slots:
         QVERIFY(area->styleSheet().startsWith(
             QStringLiteral("QScrollBar:vertical {\n    border: 0px;\n    background:white;\n")));
         QVERIFY(area->styleSheet().contains(QStringLiteral("\n    height: px;\n")));
-        // The arrows, hidden until the list overflows, get their look when
-        // they are first shown.
-        p.panel.show();
-        p.child("labUp")->show();
-        p.child("labDown")->show();
+        // The form gives the arrows their look, hidden as they are until the
+        // list overflows.
+        QVERIFY(!p.panel.isVisible());
         QCOMPARE(p.child("labUp")->styleSheet(),
                  QStringLiteral("QLabel { image: url(:img/scroll.up.normal.png) }\n"
                                 "QLabel:hover { image: url(:img/scroll.up.hover.png) }"));
