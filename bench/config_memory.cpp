@@ -84,7 +84,7 @@ qint64 download(const std::function<void(HttpFixture *)> &serve, bool busy)
     qint64 peak = -1;
     if (!host.isEmpty()) {
         QFile::remove(iniPath());
-        writeSettings({{"host", host}});
+        writeSettings({{QStringLiteral("host"), host}});
         MainForm window(0, nullptr);
         if (busy) {
             QElapsedTimer clock;

@@ -99,7 +99,7 @@ double hangUpMs(bool endlessHead, bool gone)
     if (server.host().isEmpty())
         return -1;
     QFile::remove(iniPath());
-    writeSettings({{"host", server.host()}});
+    writeSettings({{QStringLiteral("host"), server.host()}});
     QElapsedTimer clock;
     {
         MainForm window(0, nullptr);

@@ -20,7 +20,8 @@ int main(int argc, char **argv)
     anchor->setGeometry(10, 10, 105, 35);
     window.resize(200, 200);
     window.show();
-    PopUpWidget chooser(anchor, {"cb.app", "cb.rdp"}, {"A", "B"});
+    PopUpWidget chooser(anchor, {QStringLiteral("cb.app"), QStringLiteral("cb.rdp")},
+                        {QStringLiteral("A"), QStringLiteral("B")});
     chooser.triggerClick();
     QApplication::processEvents();
 

@@ -23,8 +23,8 @@ int main(int argc, char **argv)
         QList<ConnInfo> profiles;
         for (int n = 0; n < count; ++n)
             profiles << ConnInfo{QStringLiteral("%1/%2").arg(round).arg(n),
-                                 "0",
-                                 "1",
+                                 QStringLiteral("0"),
+                                 QStringLiteral("1"),
                                  QStringLiteral("host%1.example:9991").arg(n),
                                  QStringLiteral("DOMAIN\\user%1").arg(n),
                                  QStringLiteral("password of %1").arg(n)};

@@ -76,7 +76,8 @@ private slots:
 
     void programWideConstants()
     {
-        QCOMPARE(connTypeKeys, QStringList({"1c", "server", "prof"}));
+        QCOMPARE(connTypeKeys, QStringList({QStringLiteral("1c"), QStringLiteral("server"),
+                                            QStringLiteral("prof")}));
         QCOMPARE(tarifNames, QStringList({QStringLiteral("СТАНДАРТ"), QStringLiteral("КОМФОРТ")}));
         QCOMPARE(UiMetrics::cornerSize, 12);
         QCOMPARE(UiMetrics::rightStripWidth, 29);

@@ -20,8 +20,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *) override { ++presses; }
 };
 
-const QString blinkSheet = "QLabel { background-color: rgb(255, 0, 0); }\n"
-                           "QLabel:hover { background-color: rgb(0, 0, 255); }";
+const QString blinkSheet = QStringLiteral("QLabel { background-color: rgb(255, 0, 0); }\n"
+                                          "QLabel:hover { background-color: rgb(0, 0, 255); }");
 
 // True when the label shows its hover look (the :hover rule's colour).
 bool hoverLookOn(QWidget *label)
@@ -72,7 +72,7 @@ private slots:
         mParent->setGeometry(100, 100, 200, 100);
         mLabel = new ClickableLabel(mParent);
         mLabel->setGeometry(20, 20, 80, 30);
-        mLabel->setText("label");
+        mLabel->setText(QStringLiteral("label"));
         mLabel->setFocusPolicy(Qt::StrongFocus);
         mParent->show();
         QVERIFY(QTest::qWaitForWindowExposed(mParent));
@@ -300,7 +300,7 @@ private slots:
     // Only the style sheet's look is painted, never the text or pixmap.
     void animatedPaintsNoText()
     {
-        const QString sheet = "QLabel { background-color: white; color: black; }";
+        const QString sheet = QStringLiteral("QLabel { background-color: white; color: black; }");
         QFont big;
         big.setPixelSize(30);
         ClickableLabel plain(mParent);
@@ -308,7 +308,7 @@ private slots:
         for (ClickableLabel *label : {&plain, static_cast<ClickableLabel *>(&animated)}) {
             label->setGeometry(0, 0, 120, 40);
             label->setFont(big);
-            label->setText("WWWW");
+            label->setText(QStringLiteral("WWWW"));
             label->setStyleSheet(sheet);
             label->show();
         }

@@ -77,13 +77,15 @@ private slots:
 
     void twoEntryFile()
     {
-        const SettingsMap map{{"b:s:", "x"}, {"a:i:", "1"}};
+        const SettingsMap map{{QStringLiteral("b:s:"), QStringLiteral("x")},
+                              {QStringLiteral("a:i:"), QStringLiteral("1")}};
         QCOMPARE(connectionFileText(map), QStringLiteral("a:i:1\r\nb:s:x\r\n"));
         QCOMPARE(connectionFileBytes(map).toHex(' '),
                  QByteArray("ff fe 61 00 3a 00 69 00 3a 00 31 00 0d 00 0a 00 "
                             "62 00 3a 00 73 00 3a 00 78 00 0d 00 0a 00"));
         QCOMPARE(connectionFileBytes(SettingsMap()), QByteArray("\xFF\xFE", 2));
-        QCOMPARE(connectionFileBytes(SettingsMap{{"alternate shell:s:", QStringLiteral("Я")}})
+        QCOMPARE(connectionFileBytes(
+                     SettingsMap{{QStringLiteral("alternate shell:s:"), QStringLiteral("Я")}})
                      .right(6)
                      .toHex(' '),
                  QByteArray("2f 04 0d 00 0a 00"));
@@ -162,9 +164,11 @@ private slots:
                 255);
 
         // And the file is really made.
-        const QString path = writeConnectionFile(SettingsMap{{"a:i:", "1"}}, name);
+        const QString path =
+            writeConnectionFile(SettingsMap{{QStringLiteral("a:i:"), QStringLiteral("1")}}, name);
         QVERIFY(!path.isNull());
-        QCOMPARE(readAll(path), connectionFileBytes(SettingsMap{{"a:i:", "1"}}));
+        QCOMPARE(readAll(path),
+                 connectionFileBytes(SettingsMap{{QStringLiteral("a:i:"), QStringLiteral("1")}}));
         QVERIFY(QFile::remove(path));
     }
 
@@ -174,7 +178,8 @@ private slots:
         const QString name = QString::fromUtf16(u"nul\0tail", 8);
         removeConnectionFiles(QStringLiteral("nul"));
         removeConnectionFiles(QStringLiteral("nul tail"));
-        const QString path = writeConnectionFile(SettingsMap{{"a:i:", "1"}}, name);
+        const QString path =
+            writeConnectionFile(SettingsMap{{QStringLiteral("a:i:"), QStringLiteral("1")}}, name);
         QVERIFY(!path.isNull());
         QVERIFY(!path.contains(QChar(0)));
         QCOMPARE(connectionFiles(QStringLiteral("nul tail")), QStringList{path});
@@ -442,7 +447,7 @@ private slots:
     {
         const QString base = QStringLiteral("burst");
         removeConnectionFiles(base);
-        const SettingsMap map{{"a:i:", "1"}};
+        const SettingsMap map{{QStringLiteral("a:i:"), QStringLiteral("1")}};
         QStringList paths;
         for (int i = 0; i < 10; ++i) {
             const QString path = writeConnectionFile(map, base);
@@ -472,7 +477,9 @@ private slots:
         bool started = true;
         {
             MessageRecorder recorder;
-            started = launchRemoteDesktop(SettingsMap{{"a:i:", "1"}}, QStringLiteral("office"));
+            started =
+                launchRemoteDesktop(SettingsMap{{QStringLiteral("a:i:"), QStringLiteral("1")}},
+                                    QStringLiteral("office"));
         }
         qputenv("TMPDIR", tmp);
         QCOMPARE(tempPath, notAFolder);

@@ -34,7 +34,8 @@ QString describe(const ConnInfo &info)
 {
     QStringList parts;
     for (const QString &field : info)
-        parts << (field.isNull() ? QStringLiteral("<null>") : QLatin1Char('"') + field + '"');
+        parts << (field.isNull() ? QStringLiteral("<null>")
+                                 : QLatin1Char('"') + field + QLatin1Char('"'));
     return parts.join(QLatin1Char(' '));
 }
 
@@ -179,26 +180,26 @@ private slots:
         const int plain = int(Qt::AlignLeft | Qt::AlignVCenter);
         auto row = [](const char *name, const char *cls, const QString &text, int size, bool bold,
                       int alignment) {
-            QTest::newRow(name) << QString(name) << QString(cls) << text << size << bold
-                                << alignment;
+            QTest::newRow(name) << QString::fromUtf8(name) << QString::fromUtf8(cls) << text << size
+                                << bold << alignment;
         };
-        row("label", "QLabel", "Имя профиля:", 9, false, plain);
-        row("edName", "QLineEdit", "", 9, false, centre);
-        row("label_7", "QLabel", "Тип услуги:", 9, false, leftBottom);
-        row("chStd1_2", "ClickableLabel", "", 10, false, plain);
-        row("chStd2_2", "ClickableLabel", "Аренда 1С", 9, true, leftBottom);
-        row("chCom1_2", "ClickableLabel", "", 10, false, plain);
-        row("chCom2_2", "ClickableLabel", "Аренда сервера", 9, true, leftBottom);
-        row("label_5", "QLabel", "Тариф услуги Аренда 1С:", 9, false, leftBottom);
-        row("labConnType2", "ClickableLabel", "СТАНДАРТ", 9, false, centre);
-        row("label_2", "QLabel", "Адрес сервера:", 9, false, plain);
-        row("edHost", "QLineEdit", "", 9, false, centre);
-        row("label_3", "QLabel", "Логин:", 9, false, plain);
-        row("edLogin", "QLineEdit", "", 9, false, centre);
-        row("label_4", "QLabel", "Пароль:", 9, false, plain);
-        row("edPass", "QLineEdit", "", 9, false, centre);
-        row("btConfirm", "QPushButton", "Сохранить", 10, false, 0);
-        row("btCancel", "QPushButton", "Отмена", 10, false, 0);
+        row("label", "QLabel", QStringLiteral("Имя профиля:"), 9, false, plain);
+        row("edName", "QLineEdit", QStringLiteral(""), 9, false, centre);
+        row("label_7", "QLabel", QStringLiteral("Тип услуги:"), 9, false, leftBottom);
+        row("chStd1_2", "ClickableLabel", QStringLiteral(""), 10, false, plain);
+        row("chStd2_2", "ClickableLabel", QStringLiteral("Аренда 1С"), 9, true, leftBottom);
+        row("chCom1_2", "ClickableLabel", QStringLiteral(""), 10, false, plain);
+        row("chCom2_2", "ClickableLabel", QStringLiteral("Аренда сервера"), 9, true, leftBottom);
+        row("label_5", "QLabel", QStringLiteral("Тариф услуги Аренда 1С:"), 9, false, leftBottom);
+        row("labConnType2", "ClickableLabel", QStringLiteral("СТАНДАРТ"), 9, false, centre);
+        row("label_2", "QLabel", QStringLiteral("Адрес сервера:"), 9, false, plain);
+        row("edHost", "QLineEdit", QStringLiteral(""), 9, false, centre);
+        row("label_3", "QLabel", QStringLiteral("Логин:"), 9, false, plain);
+        row("edLogin", "QLineEdit", QStringLiteral(""), 9, false, centre);
+        row("label_4", "QLabel", QStringLiteral("Пароль:"), 9, false, plain);
+        row("edPass", "QLineEdit", QStringLiteral(""), 9, false, centre);
+        row("btConfirm", "QPushButton", QStringLiteral("Сохранить"), 10, false, 0);
+        row("btCancel", "QPushButton", QStringLiteral("Отмена"), 10, false, 0);
     }
 
     void widgets()
@@ -226,7 +227,8 @@ private slots:
             QCOMPARE(line->styleSheet(), fieldStyle);
             QCOMPARE(line->minimumSize(), QSize(0, 24));
             QCOMPARE(line->maximumSize(), QSize(16777215, 24));
-            QCOMPARE(line->echoMode(), name == "edPass" ? QLineEdit::Password : QLineEdit::Normal);
+            QCOMPARE(line->echoMode(),
+                     name == QStringLiteral("edPass") ? QLineEdit::Password : QLineEdit::Normal);
             QVERIFY(line->placeholderText().isEmpty());
             QVERIFY(line->toolTip().isEmpty());
             QCOMPARE(line->maxLength(), 32767);
@@ -237,7 +239,7 @@ private slots:
             QCOMPARE(button->styleSheet(), buttonStyle);
             QCOMPARE(button->focusPolicy(), Qt::NoFocus);
             QVERIFY(!button->autoDefault());
-            QCOMPARE(button->isDefault(), name == "btConfirm");
+            QCOMPARE(button->isDefault(), name == QStringLiteral("btConfirm"));
         }
     }
 
@@ -265,28 +267,36 @@ private slots:
 
         const QString dialogLayout = QStringLiteral("verticalLayout_8");
         QTest::newRow("verticalLayout_3")
-            << "verticalLayout_3" << dialogLayout << 0 << QStringList{"label", "edName"};
+            << QStringLiteral("verticalLayout_3") << dialogLayout << 0
+            << QStringList{QStringLiteral("label"), QStringLiteral("edName")};
         QTest::newRow("verticalLayout_7")
             << "verticalLayout_7"
             << "horizontalLayout_2" << 0
-            << QStringList{"label_7", "horizontalLayout_6", "horizontalLayout_7", "spacer"};
+            << QStringList{QStringLiteral("label_7"), QStringLiteral("horizontalLayout_6"),
+                           QStringLiteral("horizontalLayout_7"), QStringLiteral("spacer")};
         QTest::newRow("horizontalLayout_6")
-            << "horizontalLayout_6"
-            << "verticalLayout_7" << 0 << QStringList{"chStd1_2", "chStd2_2"};
+            << "horizontalLayout_6" << QStringLiteral("verticalLayout_7") << 0
+            << QStringList{QStringLiteral("chStd1_2"), QStringLiteral("chStd2_2")};
         QTest::newRow("horizontalLayout_7")
-            << "horizontalLayout_7"
-            << "verticalLayout_7" << 0 << QStringList{"chCom1_2", "chCom2_2"};
+            << "horizontalLayout_7" << QStringLiteral("verticalLayout_7") << 0
+            << QStringList{QStringLiteral("chCom1_2"), QStringLiteral("chCom2_2")};
         QTest::newRow("verticalLayout_5")
-            << "verticalLayout_5"
-            << "horizontalLayout_2" << 6 << QStringList{"label_5", "labConnType2", "spacer"};
+            << "verticalLayout_5" << QStringLiteral("horizontalLayout_2") << 6
+            << QStringList{QStringLiteral("label_5"), QStringLiteral("labConnType2"),
+                           QStringLiteral("spacer")};
         QTest::newRow("verticalLayout")
-            << "verticalLayout" << dialogLayout << 0 << QStringList{"label_2", "edHost"};
+            << QStringLiteral("verticalLayout") << dialogLayout << 0
+            << QStringList{QStringLiteral("label_2"), QStringLiteral("edHost")};
         QTest::newRow("verticalLayout_2")
-            << "verticalLayout_2" << dialogLayout << 0 << QStringList{"label_3", "edLogin"};
+            << QStringLiteral("verticalLayout_2") << dialogLayout << 0
+            << QStringList{QStringLiteral("label_3"), QStringLiteral("edLogin")};
         QTest::newRow("verticalLayout_4")
-            << "verticalLayout_4" << dialogLayout << 0 << QStringList{"label_4", "edPass"};
-        QTest::newRow("horizontalLayout") << "horizontalLayout" << dialogLayout << -2
-                                          << QStringList{"btConfirm", "spacer", "btCancel"};
+            << QStringLiteral("verticalLayout_4") << dialogLayout << 0
+            << QStringList{QStringLiteral("label_4"), QStringLiteral("edPass")};
+        QTest::newRow("horizontalLayout")
+            << "horizontalLayout" << dialogLayout << -2
+            << QStringList{QStringLiteral("btConfirm"), QStringLiteral("spacer"),
+                           QStringLiteral("btCancel")};
     }
 
     void layouts()
@@ -303,9 +313,11 @@ private slots:
         QStringList topItems;
         for (int i = 0; i < top->count(); ++i)
             topItems << top->itemAt(i)->layout()->objectName();
-        QCOMPARE(topItems,
-                 (QStringList{"verticalLayout_3", "horizontalLayout_2", "verticalLayout",
-                              "verticalLayout_2", "verticalLayout_4", "horizontalLayout"}));
+        QCOMPARE(
+            topItems,
+            (QStringList{QStringLiteral("verticalLayout_3"), QStringLiteral("horizontalLayout_2"),
+                         QStringLiteral("verticalLayout"), QStringLiteral("verticalLayout_2"),
+                         QStringLiteral("verticalLayout_4"), QStringLiteral("horizontalLayout")}));
 
         auto *layout = dialog.findChild<QLayout *>(name);
         QVERIFY(layout);
@@ -323,12 +335,12 @@ private slots:
                 found << QStringLiteral("spacer");
         }
         QCOMPARE(found, items);
-        if (name == "horizontalLayout")
+        if (name == QStringLiteral("horizontalLayout"))
             QCOMPARE(layout->contentsMargins().top(), 15);
-        if (name.startsWith("horizontalLayout_")) {
+        if (name.startsWith(QStringLiteral("horizontalLayout_"))) {
             QCOMPARE(layout->contentsMargins().left(), 6);
         }
-        if (name == "verticalLayout_7") {
+        if (name == QStringLiteral("verticalLayout_7")) {
             QCOMPARE(layout->contentsMargins().left(), 0);
             QCOMPARE(layout->contentsMargins().right(), 0);
         }
@@ -337,8 +349,10 @@ private slots:
     void shadows()
     {
         DbInput dialog;
-        const QStringList shadowed = {"labConnType2", "edName",   "edHost",   "edPass",
-                                      "edLogin",      "btCancel", "btConfirm"};
+        const QStringList shadowed = {QStringLiteral("labConnType2"), QStringLiteral("edName"),
+                                      QStringLiteral("edHost"),       QStringLiteral("edPass"),
+                                      QStringLiteral("edLogin"),      QStringLiteral("btCancel"),
+                                      QStringLiteral("btConfirm")};
         for (QWidget *widget : dialog.findChildren<QWidget *>()) {
             auto *effect = qobject_cast<QGraphicsDropShadowEffect *>(widget->graphicsEffect());
             QCOMPARE(bool(effect), shadowed.contains(widget->objectName()));
@@ -369,7 +383,9 @@ private slots:
         QVERIFY(showAndActivate(&dialog));
         edit(&dialog, "edName")->setFocus();
         QCOMPARE(QApplication::focusWidget(), edit(&dialog, "edName"));
-        const QStringList expected = {"labConnType2", "edHost", "edLogin", "edPass", "edName"};
+        const QStringList expected = {QStringLiteral("labConnType2"), QStringLiteral("edHost"),
+                                      QStringLiteral("edLogin"), QStringLiteral("edPass"),
+                                      QStringLiteral("edName")};
         for (const QString &name : expected) {
             QTest::keyClick(dialog.windowHandle(), Qt::Key_Tab);
             QVERIFY(QApplication::focusWidget());
@@ -388,70 +404,114 @@ private slots:
         const QString host = QStringLiteral("1c.korvelia.example:9991");
         const QString login = QStringLiteral("KORVELIA\\ivanov");
         QTest::newRow("1C standard")
-            << ConnInfo{"Офис", "0", "0", host, login, "s3cret"}
+            << ConnInfo{QStringLiteral("Офис"),
+                        QStringLiteral("0"),
+                        QStringLiteral("0"),
+                        host,
+                        login,
+                        QStringLiteral("s3cret")}
             << R"("Офис" "0" "0" "1c.korvelia.example:9991" "KORVELIA\ivanov" "s3cret")"
             << "СТАНДАРТ" << true << false;
         QTest::newRow("1C comfort")
-            << ConnInfo{"Офис", "0", "1", host, login, "s3cret"}
+            << ConnInfo{QStringLiteral("Офис"),
+                        QStringLiteral("0"),
+                        QStringLiteral("1"),
+                        host,
+                        login,
+                        QStringLiteral("s3cret")}
             << R"("Офис" "0" "1" "1c.korvelia.example:9991" "KORVELIA\ivanov" "s3cret")"
             << "КОМФОРТ" << true << false;
         QTest::newRow("server, null tariff")
-            << ConnInfo{"Сервер", "1", QString(), "srv.korvelia.example", "admin", "pw"}
+            << ConnInfo{QStringLiteral("Сервер"),
+                        QStringLiteral("1"),
+                        QString(),
+                        QStringLiteral("srv.korvelia.example"),
+                        QStringLiteral("admin"),
+                        QStringLiteral("pw")}
             << R"("Сервер" "1" <null> "srv.korvelia.example" "admin" "pw")"
             << "СТАНДАРТ" << false << true;
         // The stored tariff of a server profile is not taken, and none goes back.
-        QTest::newRow("server with a tariff") << ConnInfo{"Сервер", "1", "1", "srv", "admin", "pw"}
-                                              << R"("Сервер" "1" <null> "srv" "admin" "pw")"
-                                              << "СТАНДАРТ" << false << true;
+        QTest::newRow("server with a tariff")
+            << ConnInfo{QStringLiteral("Сервер"), QStringLiteral("1"),     QStringLiteral("1"),
+                        QStringLiteral("srv"),    QStringLiteral("admin"), QStringLiteral("pw")}
+            << R"("Сервер" "1" <null> "srv" "admin" "pw")"
+            << "СТАНДАРТ" << false << true;
         QTest::newRow("blanks trimmed, password too")
-            << ConnInfo{"  Офис ", "0", "1", " host:1 ", "\tuser  ", " pass word "}
+            << ConnInfo{QStringLiteral("  Офис "),  QStringLiteral("0"),
+                        QStringLiteral("1"),        QStringLiteral(" host:1 "),
+                        QStringLiteral("\tuser  "), QStringLiteral(" pass word ")}
             << R"("Офис" "0" "1" "host:1" "user" "pass word")"
             << "КОМФОРТ" << true << false;
         QTest::newRow("empty login and password")
-            << ConnInfo{"A", "0", "0", "h", "", ""} << R"("A" "0" "0" "h" "" "")"
+            << ConnInfo{QStringLiteral("A"), QStringLiteral("0"), QStringLiteral("0"),
+                        QStringLiteral("h"), QStringLiteral(""),  QStringLiteral("")}
+            << R"("A" "0" "0" "h" "" "")"
             << "СТАНДАРТ" << true << false;
         // A remembered connection has a null name; the field gives it back empty.
-        QTest::newRow("null name") << ConnInfo{QString(), "1", QString(), "h", "u", QString()}
+        QTest::newRow("null name") << ConnInfo{QString(),           QStringLiteral("1"), QString(),
+                                               QStringLiteral("h"), QStringLiteral("u"), QString()}
                                    << R"("" "1" <null> "h" "u" "")"
                                    << "СТАНДАРТ" << false << true;
         QTest::newRow("unknown kind")
-            << ConnInfo{"A", "2", "1", "h", "u", "p"} << R"("A" "2" <null> "h" "u" "p")"
+            << ConnInfo{QStringLiteral("A"), QStringLiteral("2"), QStringLiteral("1"),
+                        QStringLiteral("h"), QStringLiteral("u"), QStringLiteral("p")}
+            << R"("A" "2" <null> "h" "u" "p")"
             << "СТАНДАРТ" << false << false;
         QTest::newRow("kind not a number")
-            << ConnInfo{"A", "x", "1", "h", "u", "p"} << R"("A" "0" "1" "h" "u" "p")"
+            << ConnInfo{QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("1"),
+                        QStringLiteral("h"), QStringLiteral("u"), QStringLiteral("p")}
+            << R"("A" "0" "1" "h" "u" "p")"
             << "КОМФОРТ" << true << false;
         QTest::newRow("empty kind")
-            << ConnInfo{"A", "", "1", "h", "u", "p"} << R"("A" "0" "1" "h" "u" "p")"
+            << ConnInfo{QStringLiteral("A"), QStringLiteral(""),  QStringLiteral("1"),
+                        QStringLiteral("h"), QStringLiteral("u"), QStringLiteral("p")}
+            << R"("A" "0" "1" "h" "u" "p")"
             << "КОМФОРТ" << true << false;
         QTest::newRow("tariff not a number")
-            << ConnInfo{"A", "0", "abc", "h", "u", "p"} << R"("A" "0" "0" "h" "u" "p")"
+            << ConnInfo{QStringLiteral("A"), QStringLiteral("0"), QStringLiteral("abc"),
+                        QStringLiteral("h"), QStringLiteral("u"), QStringLiteral("p")}
+            << R"("A" "0" "0" "h" "u" "p")"
             << "СТАНДАРТ" << true << false;
         // Out of the list: the caption the main window shows (every tariff but
         // 0 is the desktop one), the stored value kept.
-        QTest::newRow("tariff 7") << ConnInfo{"A", "0", "7", "h", "u", "p"}
+        QTest::newRow("tariff 7") << ConnInfo{QStringLiteral("A"), QStringLiteral("0"),
+                                              QStringLiteral("7"), QStringLiteral("h"),
+                                              QStringLiteral("u"), QStringLiteral("p")}
                                   << R"("A" "0" "7" "h" "u" "p")"
                                   << "КОМФОРТ" << true << false;
         QTest::newRow("tariff -1")
-            << ConnInfo{"A", "0", "-1", "h", "u", "p"} << R"("A" "0" "-1" "h" "u" "p")"
+            << ConnInfo{QStringLiteral("A"), QStringLiteral("0"), QStringLiteral("-1"),
+                        QStringLiteral("h"), QStringLiteral("u"), QStringLiteral("p")}
+            << R"("A" "0" "-1" "h" "u" "p")"
             << "КОМФОРТ" << true << false;
-        QTest::newRow("tariff 2") << ConnInfo{"A", "0", "2", "h", "u", "p"}
+        QTest::newRow("tariff 2") << ConnInfo{QStringLiteral("A"), QStringLiteral("0"),
+                                              QStringLiteral("2"), QStringLiteral("h"),
+                                              QStringLiteral("u"), QStringLiteral("p")}
                                   << R"("A" "0" "2" "h" "u" "p")"
                                   << "КОМФОРТ" << true << false;
-        QTest::newRow("empty tariff") << ConnInfo{"A", "0", "", "h", "u", "p"}
-                                      << R"("A" "0" "0" "h" "u" "p")"
-                                      << "СТАНДАРТ" << true << false;
+        QTest::newRow("empty tariff")
+            << ConnInfo{QStringLiteral("A"), QStringLiteral("0"), QStringLiteral(""),
+                        QStringLiteral("h"), QStringLiteral("u"), QStringLiteral("p")}
+            << R"("A" "0" "0" "h" "u" "p")"
+            << "СТАНДАРТ" << true << false;
         // Short records: the missing entries read as null.
-        QTest::newRow("four entries") << ConnInfo{"A", "0", "1", "h"} << R"("A" "0" "1" "h" "" "")"
+        QTest::newRow("four entries") << ConnInfo{QStringLiteral("A"), QStringLiteral("0"),
+                                                  QStringLiteral("1"), QStringLiteral("h")}
+                                      << R"("A" "0" "1" "h" "" "")"
                                       << "КОМФОРТ" << true << false;
         QTest::newRow("server, three entries")
-            << ConnInfo{"A", "1", QString()} << R"("A" "1" <null> "" "" "")"
+            << ConnInfo{QStringLiteral("A"), QStringLiteral("1"), QString()}
+            << R"("A" "1" <null> "" "" "")"
             << "СТАНДАРТ" << false << true;
-        QTest::newRow("one entry") << ConnInfo{"A"} << R"("A" "0" "0" "" "" "")"
+        QTest::newRow("one entry") << ConnInfo{QStringLiteral("A")} << R"("A" "0" "0" "" "" "")"
                                    << "СТАНДАРТ" << true << false;
         QTest::newRow("no entries") << ConnInfo{} << R"("" "0" "0" "" "" "")"
                                     << "СТАНДАРТ" << true << false;
         QTest::newRow("seven entries")
-            << ConnInfo{"A", "0", "1", "h", "u", "p", "extra"} << R"("A" "0" "1" "h" "u" "p")"
+            << ConnInfo{QStringLiteral("A"),    QStringLiteral("0"), QStringLiteral("1"),
+                        QStringLiteral("h"),    QStringLiteral("u"), QStringLiteral("p"),
+                        QStringLiteral("extra")}
+            << R"("A" "0" "1" "h" "u" "p")"
             << "КОМФОРТ" << true << false;
     }
 
@@ -471,7 +531,7 @@ private slots:
         QCOMPARE(tariffField(&dialog)->text(), caption);
         QVERIFY(showsImage(&dialog, "chStd1_2", oneCChecked ? checked : unchecked));
         QVERIFY(showsImage(&dialog, "chCom1_2", serverChecked ? checked : unchecked));
-        const bool oneC = result.at(1) == "0";
+        const bool oneC = result.at(1) == QStringLiteral("0");
         QCOMPARE(tariffField(&dialog)->isEnabled(), oneC);
         QCOMPARE(child<QLabel>(&dialog, "label_5")->isEnabled(), oneC);
         QCOMPARE(saveButton(&dialog)->isEnabled(),
@@ -546,12 +606,12 @@ private slots:
         edit(&dialog, "edName")->selectAll();
         QTest::keyClick(edit(&dialog, "edName"), Qt::Key_Backspace);
         QVERIFY(!saveButton(&dialog)->isEnabled());
-        typeText(edit(&dialog, "edName"), "Н");
+        typeText(edit(&dialog, "edName"), QStringLiteral("Н"));
         QVERIFY(saveButton(&dialog)->isEnabled());
         // Login and password changes alone do not enable it with the address gone.
         edit(&dialog, "edHost")->clear();
-        typeText(edit(&dialog, "edLogin"), "x");
-        typeText(edit(&dialog, "edPass"), "y");
+        typeText(edit(&dialog, "edLogin"), QStringLiteral("x"));
+        typeText(edit(&dialog, "edPass"), QStringLiteral("y"));
         QVERIFY(!saveButton(&dialog)->isEnabled());
     }
 
@@ -573,7 +633,9 @@ private slots:
         QFETCH(QString, tariff);
 
         DbInput dialog;
-        dialog.setProfile({"A", "0", row == 0 ? "1" : "0", "h", "u", "p"});
+        dialog.setProfile({QStringLiteral("A"), QStringLiteral("0"),
+                           row == 0 ? QStringLiteral("1") : QStringLiteral("0"),
+                           QStringLiteral("h"), QStringLiteral("u"), QStringLiteral("p")});
         QVERIFY(showAndActivate(&dialog));
         QVERIFY(tariffField(&dialog)->text() != caption);
 
@@ -643,15 +705,17 @@ private slots:
         QFETCH(QString, kind);
 
         DbInput dialog;
-        dialog.setProfile({"A", start, "1", "h", "u", "p"});
+        dialog.setProfile({QStringLiteral("A"), start, QStringLiteral("1"), QStringLiteral("h"),
+                           QStringLiteral("u"), QStringLiteral("p")});
         QVERIFY(showAndActivate(&dialog));
         QTest::ignoreMessage(QtDebugMsg, qPrintable(debugLine));
-        QTest::ignoreMessage(QtDebugMsg, qPrintable("DbInput::onUslugaChanged " + kind));
+        QTest::ignoreMessage(QtDebugMsg,
+                             qPrintable(QStringLiteral("DbInput::onUslugaChanged ") + kind));
         QTest::mousePress(child<QLabel>(&dialog, qPrintable(clicked)), Qt::LeftButton);
 
         const ConnInfo result = dialog.getProfile();
         QCOMPARE(result.at(1), kind);
-        const bool oneC = kind == "0";
+        const bool oneC = kind == QStringLiteral("0");
         QVERIFY(showsImage(&dialog, "chStd1_2", oneC ? checked : unchecked));
         QVERIFY(showsImage(&dialog, "chCom1_2", oneC ? unchecked : checked));
         QCOMPARE(tariffField(&dialog)->isEnabled(), oneC);
@@ -683,7 +747,8 @@ private slots:
     void serverProfileSwitchedTo1C()
     {
         DbInput dialog;
-        dialog.setProfile({"Сервер", "1", QString(), "srv", "admin", "pw"});
+        dialog.setProfile({QStringLiteral("Сервер"), QStringLiteral("1"), QString(),
+                           QStringLiteral("srv"), QStringLiteral("admin"), QStringLiteral("pw")});
         QVERIFY(showAndActivate(&dialog));
         QCOMPARE(tariffField(&dialog)->text(), QStringLiteral("СТАНДАРТ"));
         QVERIFY(!tariffField(&dialog)->isEnabled());
@@ -749,7 +814,8 @@ private slots:
 
         DbInput dialog;
         if (complete)
-            dialog.setProfile({"Офис", "0", "0", "host", "", ""});
+            dialog.setProfile({QStringLiteral("Офис"), QStringLiteral("0"), QStringLiteral("0"),
+                               QStringLiteral("host"), QStringLiteral(""), QStringLiteral("")});
         const int answer = runModal(dialog, [&] {
             QWidget *target = dialog.findChild<QWidget *>(focus);
             target->setFocus();
@@ -772,7 +838,8 @@ private slots:
         QFETCH(QString, button);
         QFETCH(int, result);
         DbInput dialog;
-        dialog.setProfile({"Офис", "1", QString(), " host ", "u", "p"});
+        dialog.setProfile({QStringLiteral("Офис"), QStringLiteral("1"), QString(),
+                           QStringLiteral(" host "), QStringLiteral("u"), QStringLiteral("p")});
         const int answer = runModal(dialog, [&] {
             QTest::mouseClick(dialog.findChild<QPushButton *>(button), Qt::LeftButton);
         });

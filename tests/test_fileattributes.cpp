@@ -38,7 +38,7 @@ mode_t modeOf(const QString &path)
 void TestFileAttributes::marksOwnerOnly()
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath("korvelrdp.ini");
+    const QString path = dir.filePath(QStringLiteral("korvelrdp.ini"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("[General]\n");
@@ -53,7 +53,7 @@ void TestFileAttributes::marksOwnerOnly()
 void TestFileAttributes::missingFileReportsError()
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath("absent.ini");
+    const QString path = dir.filePath(QStringLiteral("absent.ini"));
     std::uint32_t error = 0;
     QVERIFY(!markSettingsFile(path.toStdU16String(), error));
     QCOMPARE(error, std::uint32_t(ENOENT));
@@ -63,12 +63,12 @@ void TestFileAttributes::missingFileReportsError()
 void TestFileAttributes::linkIsNotFollowed()
 {
     QTemporaryDir dir;
-    const QString target = dir.filePath("target");
+    const QString target = dir.filePath(QStringLiteral("target"));
     QFile file(target);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
     QVERIFY(chmod(QFile::encodeName(target).constData(), 0644) == 0);
-    const QString link = dir.filePath("korvelrdp.ini");
+    const QString link = dir.filePath(QStringLiteral("korvelrdp.ini"));
     QVERIFY(QFile::link(target, link));
     std::uint32_t error = 0;
     QVERIFY(!markSettingsFile(link.toStdU16String(), error));

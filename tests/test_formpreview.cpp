@@ -74,13 +74,20 @@ private slots:
         QTest::addColumn<QString>("form");
         QTest::addColumn<QStringList>("named");
         QTest::newRow("main window")
-            << "mainform.ui"
-            << QStringList{"labLogo",   "labPlanet",    "labCabinet",     "labMinimize",
-                           "labClose",  "btImport",     "btExport",       "scrollArea",
-                           "btConnect", "btConnect_2",  "labRightButton", "labHost_2",
-                           "edHost_2",  "labConnType2", "labCheck",       "labCheck_2"};
-        QTest::newRow("side panel") << "manualsform.ui" << QStringList{"labUp", "labDown"};
-        QTest::newRow("message") << "anonform.ui" << QStringList{"btCancel"};
+            << QStringLiteral("mainform.ui")
+            << QStringList{QStringLiteral("labLogo"),        QStringLiteral("labPlanet"),
+                           QStringLiteral("labCabinet"),     QStringLiteral("labMinimize"),
+                           QStringLiteral("labClose"),       QStringLiteral("btImport"),
+                           QStringLiteral("btExport"),       QStringLiteral("scrollArea"),
+                           QStringLiteral("btConnect"),      QStringLiteral("btConnect_2"),
+                           QStringLiteral("labRightButton"), QStringLiteral("labHost_2"),
+                           QStringLiteral("edHost_2"),       QStringLiteral("labConnType2"),
+                           QStringLiteral("labCheck"),       QStringLiteral("labCheck_2")};
+        QTest::newRow("side panel")
+            << QStringLiteral("manualsform.ui")
+            << QStringList{QStringLiteral("labUp"), QStringLiteral("labDown")};
+        QTest::newRow("message") << QStringLiteral("anonform.ui")
+                                 << QStringList{QStringLiteral("btCancel")};
         QTest::newRow("profile editor") << "dbinput.ui" << QStringList();
         QTest::newRow("delete confirmation") << "dbformconfirm.ui" << QStringList();
     }

@@ -36,14 +36,15 @@ private slots:
             << block(record(wake) + record("Привет") + '\0', 100)
             << QStringList{QString::fromLatin1(wake), QStringLiteral("Привет")};
         QTest::newRow("left-over bytes after the end marker")
-            << block(record("ab") + '\0' + record("old"), 20) << QStringList{"ab"};
+            << block(record("ab") + '\0' + record("old"), 20) << QStringList{QStringLiteral("ab")};
         QTest::newRow("0 inside a text ends it")
             << block(record(QByteArray("ab\0cd", 5)) + record("e") + '\0', 20)
-            << QStringList{"ab", "e"};
+            << QStringList{QStringLiteral("ab"), QStringLiteral("e")};
         QTest::newRow("record reaching past the block")
-            << block(record("ab") + char(200) + "xyz", 20) << QStringList{"ab"};
+            << block(record("ab") + char(200) + "xyz", 20) << QStringList{QStringLiteral("ab")};
         QTest::newRow("record ending exactly at the block's end")
-            << (record("ab") + record("cdef")) << QStringList{"ab", "cdef"};
+            << (record("ab") + record("cdef"))
+            << QStringList{QStringLiteral("ab"), QStringLiteral("cdef")};
         QTest::newRow("no end marker, block full of records")
             << QByteArray(5000, char(1))
             << QStringList(QVector<QString>(2500, QStringLiteral("\x01")).toList());
@@ -112,7 +113,8 @@ private slots:
         QVERIFY(!appendToMailbox(bytes.data(), bytes.size(), QByteArray(11, 'u')));
         QCOMPARE(readMailbox(bytes.constData(), bytes.size()), posted);
         QVERIFY(appendToMailbox(bytes.data(), bytes.size(), QByteArray(10, 'u')));
-        QCOMPARE(readMailbox(bytes.constData(), bytes.size()), posted << QString(10, 'u'));
+        QCOMPARE(readMailbox(bytes.constData(), bytes.size()),
+                 posted << QString(10, QLatin1Char('u')));
     }
 };
 

@@ -211,7 +211,8 @@ void warmUpOnce()
     if (warm)
         return;
     warm = true;
-    writeSettings({{"host", QStringLiteral("http://127.0.0.1:%1/dovave/").arg(closedPort())}});
+    writeSettings({{QStringLiteral("host"),
+                    QStringLiteral("http://127.0.0.1:%1/dovave/").arg(closedPort())}});
     {
         MainForm window(0, nullptr);
         waitForEndStep(window);
@@ -243,7 +244,8 @@ private slots:
     // Nothing listens: the built-in copy is stored and read, nothing is shown.
     void firstStartWithoutServer()
     {
-        writeSettings({{"host", QStringLiteral("http://127.0.0.1:%1/dovave/").arg(closedPort())}});
+        writeSettings({{QStringLiteral("host"),
+                        QStringLiteral("http://127.0.0.1:%1/dovave/").arg(closedPort())}});
         MessageRecorder messages;
         QTest::ignoreMessage(QtDebugMsg, "MainForm::downloadError");
         QTest::ignoreMessage(QtDebugMsg, "MainForm::downloadFinished");
@@ -265,13 +267,13 @@ private slots:
         QVERIFY(server.start());
         const QByteArray served = namedDocument(QStringLiteral("persona"));
         server.answer(200, served);
-        writeSettings({{"host", hostOf(server)}});
+        writeSettings({{QStringLiteral("host"), hostOf(server)}});
         MessageRecorder messages;
         QTest::ignoreMessage(QtDebugMsg, "HTTP STATUS = 200");
         MainForm window(0, nullptr);
         QVERIFY(waitForEndStep(window));
 
-        QCOMPARE(server.requests, QStringList{"GET /dovave/config2.json HTTP/1.1"});
+        QCOMPARE(server.requests, QStringList{QStringLiteral("GET /dovave/config2.json HTTP/1.1")});
         QCOMPARE(storedCopy(), served);
         QVERIFY(!blinking(window));
         QVERIFY(messages.texts.isEmpty());
@@ -300,7 +302,8 @@ private slots:
         QVERIFY(server.start());
         const QByteArray served = namedDocument(QStringLiteral("kind%1").arg(changedKind));
         server.answer(200, served);
-        writeSettings({{"host", hostOf(server)}, {"tabIndex", tab}});
+        writeSettings(
+            {{QStringLiteral("host"), hostOf(server)}, {QStringLiteral("tabIndex"), tab}});
         MainForm window(0, nullptr);
         QVERIFY(waitForEndStep(window));
         QCOMPARE(tabsOf(window)->mCurrentIndex, tab);
@@ -316,7 +319,7 @@ private slots:
         QVERIFY(server.start());
         QJsonObject both = withChangedLinks(withChangedLinks(builtInObject(), 0), 1);
         server.answer(200, documentOf(both));
-        writeSettings({{"host", hostOf(server)}, {"tabIndex", 1}});
+        writeSettings({{QStringLiteral("host"), hostOf(server)}, {QStringLiteral("tabIndex"), 1}});
         MainForm window(0, nullptr);
         QVERIFY(waitForEndStep(window));
         QVERIFY(blinking(window));
@@ -346,10 +349,10 @@ private slots:
         QVERIFY(server.start());
         const QByteArray served = namedDocument(QStringLiteral("builtin"));
         server.answer(200, served);
-        writeSettings({{"host", hostOf(server)},
-                       {"tabIndex", tab},
-                       {"config2.json", QByteArray("not a document").toBase64()}});
-        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^FAILED load JSON"));
+        writeSettings({{QStringLiteral("host"), hostOf(server)},
+                       {QStringLiteral("tabIndex"), tab},
+                       {QStringLiteral("config2.json"), QByteArray("not a document").toBase64()}});
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^FAILED load JSON")));
         MainForm window(0, nullptr);
         QVERIFY(waitForEndStep(window));
         QVERIFY(blinking(window));
@@ -366,10 +369,10 @@ private slots:
         QTest::addColumn<QByteArray>("headerValue");
         QTest::addColumn<bool>("errorLine");
         QTest::addColumn<QString>("readingLine");
-        QTest::newRow("404") << 404 << namedDocument("persona") << QByteArray() << QByteArray()
-                             << true << QString();
-        QTest::newRow("500") << 500 << namedDocument("persona") << QByteArray() << QByteArray()
-                             << true << QString();
+        QTest::newRow("404") << 404 << namedDocument(QStringLiteral("persona")) << QByteArray()
+                             << QByteArray() << true << QString();
+        QTest::newRow("500") << 500 << namedDocument(QStringLiteral("persona")) << QByteArray()
+                             << QByteArray() << true << QString();
         // The redirect names a real document on the same server: not followed.
         QTest::newRow("redirect") << 302 << QByteArray() << QByteArray("Location")
                                   << QByteArray("/dovave/config2.json") << false << QString();
@@ -399,7 +402,8 @@ private slots:
             headers << qMakePair(headerName, headerValue);
         server.answer(status, body, headers);
         const QByteArray stored = namedDocument(QStringLiteral("stored-newer"));
-        writeSettings({{"host", hostOf(server)}, {"config2.json", stored.toBase64()}});
+        writeSettings({{QStringLiteral("host"), hostOf(server)},
+                       {QStringLiteral("config2.json"), stored.toBase64()}});
 
         MessageRecorder messages;
         if (errorLine)
@@ -413,7 +417,7 @@ private slots:
 
         QCOMPARE(server.requests.size(), 1);
         QCOMPARE(storedCopy(), stored);
-        QCOMPARE(messages.texts, QStringList{"STORED-UPDATE"});
+        QCOMPARE(messages.texts, QStringList{QStringLiteral("STORED-UPDATE")});
         QVERIFY(!blinking(window));
     }
 
@@ -425,7 +429,7 @@ private slots:
         QTest::newRow("garbage") << QByteArray("\x00\x01garbage\r\n\r\n", 13);
         // A complete, readable document behind a length it never reaches.
         QTest::newRow("cut 200") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 999999\r\n\r\n" +
-                                               namedDocument("stored-newer"));
+                                               namedDocument(QStringLiteral("stored-newer")));
     }
 
     void brokenAnswerUsesBuiltInCopy()
@@ -434,7 +438,7 @@ private slots:
         HttpFixture server;
         QVERIFY(server.start());
         server.garbage(answer);
-        writeSettings({{"host", hostOf(server)}});
+        writeSettings({{QStringLiteral("host"), hostOf(server)}});
         MessageRecorder messages;
         QTest::ignoreMessage(QtDebugMsg, "MainForm::downloadError");
         MainForm window(0, nullptr);
@@ -450,7 +454,7 @@ private slots:
         HttpFixture server;
         QVERIFY(server.start());
         server.silent();
-        writeSettings({{"host", hostOf(server)}});
+        writeSettings({{QStringLiteral("host"), hostOf(server)}});
         // Long enough for the request to leave on a busy machine before the
         // time-out ends it; the checks below hold whenever the time-out runs out.
         setConfigTransferTimeoutForTests(2000);
@@ -474,7 +478,7 @@ private slots:
         HttpFixture server;
         QVERIFY(server.start());
         server.silent();
-        writeSettings({{"host", hostOf(server)}});
+        writeSettings({{QStringLiteral("host"), hostOf(server)}});
         {
             MainForm window(0, nullptr);
             QTRY_COMPARE(server.requests.size(), 1);
@@ -527,7 +531,7 @@ private slots:
                 server->endless();
         });
         QVERIFY(listening);
-        writeSettings({{"host", host}});
+        writeSettings({{QStringLiteral("host"), host}});
         QTest::ignoreMessage(QtDebugMsg, QByteArray("DOWNLOAD TOO LARGE, limit " +
                                                     QByteArray::number(maxRemoteConfigBytes)));
         QTest::ignoreMessage(QtDebugMsg, "HTTP STATUS = 200");
@@ -577,7 +581,7 @@ private slots:
         HttpFixture server;
         QVERIFY(server.start());
         server.answer(200, body, {qMakePair(QByteArray("Content-Encoding"), encoding)});
-        writeSettings({{"host", hostOf(server)}});
+        writeSettings({{QStringLiteral("host"), hostOf(server)}});
         MessageRecorder messages;
         if (!taken)
             QTest::ignoreMessage(QtDebugMsg, "DOWNLOAD ENCODED, refused");
@@ -587,7 +591,8 @@ private slots:
         // inflated body would cost in memory is a figure of bench/.
         QCOMPARE(server.requestHeader(0, "Accept-Encoding"), QByteArray("identity"));
         QCOMPARE(storedCopy(), taken ? document : builtInBytes());
-        QCOMPARE(messages.texts, taken ? QStringList{"STORED-UPDATE"} : QStringList());
+        QCOMPARE(messages.texts,
+                 taken ? QStringList{QStringLiteral("STORED-UPDATE")} : QStringList());
     }
 
     // A server that sends its answer a byte at a time never lets the
@@ -598,7 +603,7 @@ private slots:
         QVERIFY(server.start());
         const QByteArray document = namedDocument(QStringLiteral("stored-newer"));
         server.trickle(document, 200);
-        writeSettings({{"host", hostOf(server)}});
+        writeSettings({{QStringLiteral("host"), hostOf(server)}});
         setConfigDeadlineForTests(1500);
         MessageRecorder messages;
         QTest::ignoreMessage(QtDebugMsg, "MainForm::downloadError");
@@ -656,7 +661,7 @@ private slots:
                              "Content-Length: 4096\r\n\r\n\x1f\x8b");
         });
         QVERIFY(!host.isEmpty());
-        writeSettings({{"host", host}});
+        writeSettings({{QStringLiteral("host"), host}});
         setConfigTransferTimeoutForTests(timeoutMs);
         setConfigDeadlineForTests(deadlineMs);
         QTest::ignoreMessage(QtDebugMsg, line.constData());
@@ -677,7 +682,7 @@ private slots:
         OwnThreadServer server;
         const QString host = server.start([](HttpFixture &fixture) { fixture.endlessHead(); });
         QVERIFY(!host.isEmpty());
-        writeSettings({{"host", host}});
+        writeSettings({{QStringLiteral("host"), host}});
         {
             MainForm window(0, nullptr);
             QTRY_VERIFY_WITH_TIMEOUT(server.headWritten() > 0, 20000);
@@ -699,7 +704,7 @@ private slots:
         earlier.connectToHost(QHostAddress::LocalHost, quint16(QUrl(host).port()));
         QVERIFY(earlier.waitForConnected(10000));
         QTRY_COMPARE_WITH_TIMEOUT(server.connections(), 1, 10000);
-        writeSettings({{"host", host}});
+        writeSettings({{QStringLiteral("host"), host}});
         setConfigTransferTimeoutForTests(500);
         QTest::ignoreMessage(QtDebugMsg, "DOWNLOAD TIMED OUT after 500 ms");
         MainForm window(0, nullptr);
@@ -719,7 +724,7 @@ private slots:
         QByteArray padded = namedDocument(QStringLiteral("stored-newer"));
         padded.append(QByteArray(maxRemoteConfigBytes + 1 - padded.size(), ' '));
         server.answer(200, padded);
-        writeSettings({{"host", hostOf(server)}});
+        writeSettings({{QStringLiteral("host"), hostOf(server)}});
         MessageRecorder messages;
         QTest::ignoreMessage(QtDebugMsg, QByteArray("DOWNLOAD TOO LARGE, limit " +
                                                     QByteArray::number(maxRemoteConfigBytes)));
@@ -742,8 +747,8 @@ private slots:
         server.useTls(QSslCertificate(&certFile), QSslKey(&keyFile, QSsl::Rsa));
         QVERIFY(server.start());
         server.answer(200, namedDocument(QStringLiteral("stored-newer")));
-        writeSettings(
-            {{"host", QStringLiteral("https://127.0.0.1:%1/dovave/").arg(server.serverPort())}});
+        writeSettings({{QStringLiteral("host"),
+                        QStringLiteral("https://127.0.0.1:%1/dovave/").arg(server.serverPort())}});
         MessageRecorder messages;
         QTest::ignoreMessage(QtDebugMsg, "MainForm::downloadError");
         QTest::ignoreMessage(QtDebugMsg, "HTTP STATUS = 0");
@@ -794,7 +799,7 @@ private slots:
         HttpFixture server;
         QVERIFY(server.start());
         server.answer(200, documentOf(document));
-        writeSettings({{"host", hostOf(server)}});
+        writeSettings({{QStringLiteral("host"), hostOf(server)}});
         MessageRecorder messages;
         MainForm window(0, nullptr);
         QVERIFY(waitForEndStep(window));
@@ -808,8 +813,10 @@ private slots:
     {
         QTest::addColumn<QString>("ver");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("with update") << "9.9" << QStringList{"ANON", "UPDATE"};
-        QTest::newRow("alone") << builtInVersion << QStringList{"ANON"};
+        QTest::newRow("with update")
+            << QStringLiteral("9.9")
+            << QStringList{QStringLiteral("ANON"), QStringLiteral("UPDATE")};
+        QTest::newRow("alone") << builtInVersion << QStringList{QStringLiteral("ANON")};
     }
 
     void announcementFirst()
@@ -822,7 +829,7 @@ private slots:
         HttpFixture server;
         QVERIFY(server.start());
         server.answer(200, documentOf(document));
-        writeSettings({{"host", hostOf(server)}});
+        writeSettings({{QStringLiteral("host"), hostOf(server)}});
         MessageRecorder messages;
         MainForm window(0, nullptr);
         QVERIFY(waitForEndStep(window));
@@ -844,16 +851,19 @@ private slots:
                 html += QLatin1String("</td></tr></table>");
             return html;
         };
-        QJsonObject document =
-            withVersion(builtInObject(), QStringLiteral("9.9"), nested(20, "ОБНОВЛЕНИЕ"));
-        document.insert(QStringLiteral("anon"), base64Html(nested(5000, "ОБЪЯВЛЕНИЕ")));
+        QJsonObject document = withVersion(builtInObject(), QStringLiteral("9.9"),
+                                           nested(20, QStringLiteral("ОБНОВЛЕНИЕ")));
+        document.insert(QStringLiteral("anon"),
+                        base64Html(nested(5000, QStringLiteral("ОБЪЯВЛЕНИЕ"))));
         const QByteArray stored = documentOf(document);
-        writeSettings({{"host", QStringLiteral("http://127.0.0.1:%1/dovave/").arg(closedPort())},
-                       {"config2.json", stored.toBase64()}});
+        writeSettings({{QStringLiteral("host"),
+                        QStringLiteral("http://127.0.0.1:%1/dovave/").arg(closedPort())},
+                       {QStringLiteral("config2.json"), stored.toBase64()}});
         MessageRecorder messages;
         MainForm window(0, nullptr);
         QVERIFY(waitForEndStep(window, 30000));
-        QCOMPARE(messages.texts, (QStringList{"ОБЪЯВЛЕНИЕ", "ОБНОВЛЕНИЕ"}));
+        QCOMPARE(messages.texts,
+                 (QStringList{QStringLiteral("ОБЪЯВЛЕНИЕ"), QStringLiteral("ОБНОВЛЕНИЕ")}));
         for (const QString &html : qAsConst(messages.htmls))
             QVERIFY(!html.contains(QLatin1String("<table")));
         QCOMPARE(storedCopy(), stored);
@@ -867,19 +877,32 @@ private slots:
         QTest::addColumn<int>("fileReads");
         QTest::addColumn<bool>("downloads");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("alone") << QStringList{"--config", "A"} << 1 << false << "A";
-        QTest::newRow("twice") << QStringList{"--config", "A", "--config", "B"} << 2 << false
-                               << "B";
-        QTest::newRow("last") << QStringList{"A", "--config"} << 0 << true << "served";
+        QTest::newRow("alone") << QStringList{QStringLiteral("--config"), QStringLiteral("A")} << 1
+                               << false << QStringLiteral("A");
+        QTest::newRow("twice") << QStringList{QStringLiteral("--config"), QStringLiteral("A"),
+                                              QStringLiteral("--config"), QStringLiteral("B")}
+                               << 2 << false << "B";
+        QTest::newRow("last") << QStringList{QStringLiteral("A"), QStringLiteral("--config")} << 0
+                              << true << QStringLiteral("served");
         QTest::newRow("config config path")
-            << QStringList{"--config", "--config", "A"} << 2 << false << "A";
+            << QStringList{QStringLiteral("--config"), QStringLiteral("--config"),
+                           QStringLiteral("A")}
+            << 2 << false << QStringLiteral("A");
         QTest::newRow("missing file")
-            << QStringList{"--config", "MISSING"} << 1 << true << "served";
-        QTest::newRow("junk file") << QStringList{"--config", "JUNK"} << 1 << true << "served";
+            << QStringList{QStringLiteral("--config"), QStringLiteral("MISSING")} << 1 << true
+            << QStringLiteral("served");
+        QTest::newRow("junk file")
+            << QStringList{QStringLiteral("--config"), QStringLiteral("JUNK")} << 1 << true
+            << QStringLiteral("served");
         QTest::newRow("good then junk")
-            << QStringList{"--config", "A", "--config", "JUNK"} << 2 << true << "served";
-        QTest::newRow("other case") << QStringList{"--Config", "A"} << 0 << true << "served";
-        QTest::newRow("cyrillic path") << QStringList{"--config", "CYR"} << 1 << false << "CYR";
+            << QStringList{QStringLiteral("--config"), QStringLiteral("A"),
+                           QStringLiteral("--config"), QStringLiteral("JUNK")}
+            << 2 << true << QStringLiteral("served");
+        QTest::newRow("other case") << QStringList{QStringLiteral("--Config"), QStringLiteral("A")}
+                                    << 0 << true << QStringLiteral("served");
+        QTest::newRow("cyrillic path")
+            << QStringList{QStringLiteral("--config"), QStringLiteral("CYR")} << 1 << false
+            << QStringLiteral("CYR");
     }
 
     void configOption()
@@ -892,20 +915,21 @@ private slots:
         QVERIFY(dir.isValid());
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Настройки")));
         QMap<QString, QString> paths{
-            {"A", dir.filePath("a.json")},
-            {"B", dir.filePath("b.json")},
-            {"JUNK", dir.filePath("junk.json")},
-            {"MISSING", dir.filePath("missing.json")},
-            {"CYR", dir.filePath(QStringLiteral("Настройки/конфигурация.json"))}};
-        QMap<QString, QByteArray> contents{{"A", namedDocument("kind0")},
-                                           {"B", namedDocument("kind1")},
-                                           {"JUNK", "{not json"},
-                                           {"CYR", namedDocument("kind2")},
-                                           {"served", namedDocument("persona")}};
+            {QStringLiteral("A"), dir.filePath(QStringLiteral("a.json"))},
+            {QStringLiteral("B"), dir.filePath(QStringLiteral("b.json"))},
+            {QStringLiteral("JUNK"), dir.filePath(QStringLiteral("junk.json"))},
+            {QStringLiteral("MISSING"), dir.filePath(QStringLiteral("missing.json"))},
+            {QStringLiteral("CYR"), dir.filePath(QStringLiteral("Настройки/конфигурация.json"))}};
+        QMap<QString, QByteArray> contents{
+            {QStringLiteral("A"), namedDocument(QStringLiteral("kind0"))},
+            {QStringLiteral("B"), namedDocument(QStringLiteral("kind1"))},
+            {QStringLiteral("JUNK"), "{not json"},
+            {QStringLiteral("CYR"), namedDocument(QStringLiteral("kind2"))},
+            {QStringLiteral("served"), namedDocument(QStringLiteral("persona"))}};
         for (const char *name : {"A", "B", "JUNK", "CYR"}) {
-            QFile file(paths[name]);
+            QFile file(paths[QLatin1String(name)]);
             QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(contents[name]);
+            file.write(contents[QLatin1String(name)]);
         }
         QStringList argv;
         for (const QString &arg : args)
@@ -913,8 +937,8 @@ private slots:
 
         HttpFixture server;
         QVERIFY(server.start());
-        server.answer(200, contents["served"]);
-        writeSettings({{"host", hostOf(server)}});
+        server.answer(200, contents[QStringLiteral("served")]);
+        writeSettings({{QStringLiteral("host"), hostOf(server)}});
         for (int i = 0; i < fileReads; ++i)
             QTest::ignoreMessage(QtDebugMsg, "MainForm::setLocalCfgFile");
         Arguments arguments(argv);
@@ -939,13 +963,14 @@ private slots:
                       QJsonArray{QStringLiteral("https://second.example/")});
         groups.replace(0, group0);
         second.insert(QStringLiteral("groups"), groups);
-        const QString a = dir.filePath("a.json"), b = dir.filePath("b.json");
+        const QString a = dir.filePath(QStringLiteral("a.json")),
+                      b = dir.filePath(QStringLiteral("b.json"));
         for (const auto &pair : {qMakePair(a, first), qMakePair(b, second)}) {
             QFile file(pair.first);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(documentOf(pair.second));
         }
-        Arguments arguments({"--config", a, "--config", b});
+        Arguments arguments({QStringLiteral("--config"), a, QStringLiteral("--config"), b});
         MainForm window(arguments.argc(), arguments.argv());
         const QStringList links = shownLinks(window);
         QVERIFY(links.contains(QStringLiteral("Информация об услуге")));
@@ -956,18 +981,21 @@ private slots:
     void configFileComparedWithStoredCopy()
     {
         QTemporaryDir dir;
-        const QString path = dir.filePath("c.json");
+        const QString path = dir.filePath(QStringLiteral("c.json"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(namedDocument("kind1"));
+        file.write(namedDocument(QStringLiteral("kind1")));
         file.close();
-        writeSettings({{"tabIndex", 1}, {"config2.json", namedDocument("kind1").toBase64()}});
-        Arguments same({"--config", path});
+        writeSettings(
+            {{QStringLiteral("tabIndex"), 1},
+             {QStringLiteral("config2.json"), namedDocument(QStringLiteral("kind1")).toBase64()}});
+        Arguments same({QStringLiteral("--config"), path});
         {
             MainForm window(same.argc(), same.argv());
             QVERIFY(!blinking(window));
         }
-        writeSettings({{"config2.json", namedDocument("builtin").toBase64()}});
+        writeSettings({{QStringLiteral("config2.json"),
+                        namedDocument(QStringLiteral("builtin")).toBase64()}});
         MainForm window(same.argc(), same.argv());
         QVERIFY(blinking(window));
     }
@@ -982,20 +1010,23 @@ private slots:
         QTest::newRow("2") << QVariant(2) << 2;
         QTest::newRow("3") << QVariant(3) << 0;
         QTest::newRow("-1") << QVariant(-1) << 0;
-        QTest::newRow("text") << QVariant("server") << 0;
+        QTest::newRow("text") << QVariant(QStringLiteral("server")) << 0;
     }
 
     void storedTabIndex()
     {
         QFETCH(QVariant, stored);
         QFETCH(int, tab);
-        QVariantMap values{{"host", QStringLiteral("http://127.0.0.1:%1/").arg(closedPort())}};
+        QVariantMap values{
+            {QStringLiteral("host"), QStringLiteral("http://127.0.0.1:%1/").arg(closedPort())}};
         if (stored.isValid())
-            values.insert("tabIndex", stored);
+            values.insert(QStringLiteral("tabIndex"), stored);
         writeSettings(values);
         MainForm window(0, nullptr);
         QCOMPARE(tabsOf(window)->mCurrentIndex, tab);
-        QCOMPARE(window.findChild<QStackedWidget *>("stackedWidget")->currentIndex(), tab);
+        QCOMPARE(
+            window.findChild<QStackedWidget *>(QStringLiteral("stackedWidget"))->currentIndex(),
+            tab);
         QVERIFY(waitForEndStep(window));
     }
 
@@ -1021,7 +1052,7 @@ private slots:
         HttpFixture server;
         QVERIFY(server.start());
         server.answer(404, QByteArray());
-        writeSettings({{"host", server.baseUrl(path)}});
+        writeSettings({{QStringLiteral("host"), server.baseUrl(path)}});
         QTest::ignoreMessage(QtDebugMsg,
                              QStringLiteral("host \"%1\"").arg(server.baseUrl(used)).toUtf8());
         MainForm window(0, nullptr);
@@ -1033,7 +1064,8 @@ private slots:
     // Without a stored "host" the provider's address is used, over TLS.
     void defaultHost()
     {
-        QVERIFY(QUrl(QString::fromUtf8(korvel_config::configBaseUrl)).scheme() == "https");
+        QVERIFY(QUrl(QString::fromUtf8(korvel_config::configBaseUrl)).scheme() ==
+                QStringLiteral("https"));
         QTest::ignoreMessage(QtDebugMsg, QStringLiteral("host \"%1\"")
                                              .arg(QString::fromUtf8(korvel_config::configBaseUrl))
                                              .toUtf8());

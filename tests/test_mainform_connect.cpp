@@ -197,25 +197,28 @@ private:
     void fill(MainForm *window, int page, const QString &address, const QString &login,
               const QString &password)
     {
-        child<QLineEdit>(window, pages[page].address)->setText(address);
-        child<QLineEdit>(window, pages[page].login)->setText(login);
-        child<QLineEdit>(window, pages[page].password)->setText(password);
+        child<QLineEdit>(window, QLatin1String(pages[page].address))->setText(address);
+        child<QLineEdit>(window, QLatin1String(pages[page].login))->setText(login);
+        child<QLineEdit>(window, QLatin1String(pages[page].password))->setText(password);
     }
 
     void clickConnect(MainForm *window, int page)
     {
-        child<QPushButton>(window, page == 0 ? "btConnect" : "btConnect_2")->click();
+        child<QPushButton>(window,
+                           page == 0 ? QStringLiteral("btConnect") : QStringLiteral("btConnect_2"))
+            ->click();
     }
 
     void setRemember(MainForm *window, int page)
     {
-        QTest::mousePress(child<QWidget>(window, page == 0 ? "labCheck" : "labCheck_2"),
+        QTest::mousePress(child<QWidget>(window, page == 0 ? QStringLiteral("labCheck")
+                                                           : QStringLiteral("labCheck_2")),
                           Qt::LeftButton);
     }
 
     void chooseTariff(MainForm *window, int tariff)
     {
-        auto *label = child<QWidget>(window, "labConnType2");
+        auto *label = child<QWidget>(window, QStringLiteral("labConnType2"));
         QTest::mousePress(label, Qt::LeftButton);
         QWidget *popup = label->findChild<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
         QVERIFY(popup && popup->isVisible());
@@ -322,7 +325,7 @@ private slots:
         showPage(window, page);
         fill(window, page, address, login, password);
         // The other page's fields are full: only the current page counts.
-        fill(window, 1 - page, "x", "y", "z");
+        fill(window, 1 - page, QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z"));
         QWidget *focused = QApplication::focusWidget();
 
         QTest::ignoreMessage(QtDebugMsg, "MainForm::on_btConnect_clicked");
@@ -375,7 +378,7 @@ private slots:
         MainForm *window = makeWindow();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         showPage(window, page);
-        fill(window, page, "", "", "");
+        fill(window, page, QStringLiteral(""), QStringLiteral(""), QStringLiteral(""));
         QWidget *target = focus.isEmpty() ? window : child<QWidget>(window, focus);
         QVERIFY(target);
         target->setFocus();
@@ -409,11 +412,11 @@ private slots:
     void enterClicksTheButton()
     {
         MainForm *window = makeWindow();
-        auto *button = child<QPushButton>(window, "btConnect");
+        auto *button = child<QPushButton>(window, QStringLiteral("btConnect"));
         for (const char *name : {"edHost_2", "edLogin", "edPassword", "labConnType2", "edHost",
                                  "edLogin_2", "edPassword_2"}) {
-            QVERIFY2(QObject::disconnect(child<QWidget>(window, name), SIGNAL(returnPressed()),
-                                         button, SLOT(click())),
+            QVERIFY2(QObject::disconnect(child<QWidget>(window, QLatin1String(name)),
+                                         SIGNAL(returnPressed()), button, SLOT(click())),
                      name);
         }
     }
@@ -489,8 +492,8 @@ private slots:
         MainForm *window = makeWindow();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         showPage(window, 0);
-        fill(window, 0, "", "", "");
-        auto *field = child<QLineEdit>(window, "edLogin");
+        fill(window, 0, QStringLiteral(""), QStringLiteral(""), QStringLiteral(""));
+        auto *field = child<QLineEdit>(window, QStringLiteral("edLogin"));
         field->setFocus();
         // Where the reminder will open: 2 pixels right of and 16 below the corner.
         const QPoint resting = field->mapToGlobal(QPoint(10, 24));
@@ -499,7 +502,7 @@ private slots:
         if (byKey)
             QTest::keyClick(field, Qt::Key_Return);
         else
-            child<QPushButton>(window, "btConnect")->click();
+            child<QPushButton>(window, QStringLiteral("btConnect"))->click();
         QTRY_VERIFY_WITH_TIMEOUT(visibleToolTip(), 10000);
         QLabel *tip = visibleToolTip();
         const QPoint placed = tip->pos();
@@ -568,9 +571,10 @@ private slots:
         showPage(window, page);
         if (page == 0)
             chooseTariff(window, 1);
-        fill(window, page, "fit.example", "fit", typedPassword);
-        auto *edit =
-            child<QLineEdit>(window, field == "address" ? pages[page].address : pages[page].login);
+        fill(window, page, QStringLiteral("fit.example"), QStringLiteral("fit"), typedPassword);
+        auto *edit = child<QLineEdit>(window, QLatin1String(field == QStringLiteral("address")
+                                                                ? pages[page].address
+                                                                : pages[page].login));
         edit->setText(value);
 
         QStringList lines;
@@ -594,7 +598,8 @@ private slots:
         const FileLines file = startedFile();
         QVERIFY(file.ok);
         QCOMPARE(connectionFilesInTemp().size(), 1);
-        QCOMPARE(file.values.value("full address:s:"), QStringLiteral("fit.example"));
+        QCOMPARE(file.values.value(QStringLiteral("full address:s:")),
+                 QStringLiteral("fit.example"));
     }
 
     // Only the file of a start stays in the temporary folder.
@@ -604,7 +609,7 @@ private slots:
         QVERIFY(QDir().mkpath(empty));
         MainForm *window = makeWindow();
         showPage(window, 1);
-        fill(window, 1, "h", "u", typedPassword);
+        fill(window, 1, QStringLiteral("h"), QStringLiteral("u"), typedPassword);
         QStringList lines;
         {
             PathGuard noClient(empty, PathGuard::Only);
@@ -633,10 +638,13 @@ private slots:
         QTest::addColumn<int>("tariff");
         QTest::addColumn<QString>("login");
         QTest::addColumn<QStringList>("keys");
-        const QStringList app{"alternate shell:s:", "full address:s:", "password 51:b:",
-                              "remoteapplicationmode:i:", "username:s:"};
+        const QStringList app{QStringLiteral("alternate shell:s:"),
+                              QStringLiteral("full address:s:"), QStringLiteral("password 51:b:"),
+                              QStringLiteral("remoteapplicationmode:i:"),
+                              QStringLiteral("username:s:")};
         const QStringList desktop{
-            "full address:s:", "password 51:b:", "screen mode id:i:", "username:s:"};
+            QStringLiteral("full address:s:"), QStringLiteral("password 51:b:"),
+            QStringLiteral("screen mode id:i:"), QStringLiteral("username:s:")};
         QTest::newRow("1C, tariff 0") << 0 << 0 << "KORV\\pilot" << app;
         QTest::newRow("1C, tariff 1") << 0 << 1 << "KORV\\pilot" << desktop;
         QTest::newRow("server") << 1 << -1 << "KORV\\pilot" << desktop;
@@ -654,16 +662,16 @@ private slots:
         showPage(window, page);
         if (tariff >= 0)
             chooseTariff(window, tariff);
-        fill(window, page, "srv7.korvelia.example:9991", login, typedPassword);
+        fill(window, page, QStringLiteral("srv7.korvelia.example:9991"), login, typedPassword);
         clickConnect(window, page);
 
         const FileLines file = startedFile();
         QVERIFY(file.ok);
         QCOMPARE(file.keys, keys);
-        QCOMPARE(file.values.value("full address:s:"),
+        QCOMPARE(file.values.value(QStringLiteral("full address:s:")),
                  QStringLiteral("srv7.korvelia.example:9991"));
-        QCOMPARE(file.values.value("username:s:"), login);
-        const QString hex = file.values.value("password 51:b:");
+        QCOMPARE(file.values.value(QStringLiteral("username:s:")), login);
+        const QString hex = file.values.value(QStringLiteral("password 51:b:"));
         QCOMPARE(hex, hex.toLower());
         QCOMPARE(unprotectedPassword(hex), typedPassword);
     }
@@ -700,11 +708,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window));
         auto *icon = window->findChild<QSystemTrayIcon *>();
         ManualsForm *panel = window->findChild<ManualsForm *>();
-        QTest::mousePress(child<QWidget>(window, "labRightButton"), Qt::LeftButton);
+        QTest::mousePress(child<QWidget>(window, QStringLiteral("labRightButton")), Qt::LeftButton);
         QVERIFY(panel->isVisible());
         QVERIFY(!icon->isVisible());
         showPage(window, 1);
-        fill(window, 1, "h", "u", "p");
+        fill(window, 1, QStringLiteral("h"), QStringLiteral("u"), QStringLiteral("p"));
         clickConnect(window, 1);
         QCOMPARE(icon->isVisible(), behindTray);
         QVERIFY(!panel->isVisible());
@@ -725,16 +733,27 @@ private slots:
     {
         QTest::addColumn<int>("page");
         QTest::addColumn<ConnInfo>("remembered");
-        QTest::newRow("1C") << 0 << ConnInfo{QString(), "0", "1", "h1", "u1", typedPassword};
-        QTest::newRow("server") << 1
-                                << ConnInfo{QString(), "1", QString(), "h1", "u1", typedPassword};
+        QTest::newRow("1C") << 0 << ConnInfo{QString(),
+                                             QStringLiteral("0"),
+                                             QStringLiteral("1"),
+                                             QStringLiteral("h1"),
+                                             QStringLiteral("u1"),
+                                             typedPassword};
+        QTest::newRow("server") << 1 << ConnInfo{QString(),
+                                                 QStringLiteral("1"),
+                                                 QString(),
+                                                 QStringLiteral("h1"),
+                                                 QStringLiteral("u1"),
+                                                 typedPassword};
     }
 
     void rememberWithTheClientFailing()
     {
         QFETCH(int, page);
         QFETCH(ConnInfo, remembered);
-        const ConnInfo other = profile("Офис", "0", "0", "other", "someone");
+        const ConnInfo other =
+            profile(QStringLiteral("Офис"), QStringLiteral("0"), QStringLiteral("0"),
+                    QStringLiteral("other"), QStringLiteral("someone"));
         writeStore({other}, {0, 0});
         const QString empty = mDir.filePath(QStringLiteral("no-client"));
         QVERIFY(QDir().mkpath(empty));
@@ -746,7 +765,7 @@ private slots:
         showPage(window, page);
         if (page == 0)
             chooseTariff(window, 1);
-        fill(window, page, "h1", "u1", typedPassword);
+        fill(window, page, QStringLiteral("h1"), QStringLiteral("u1"), typedPassword);
         clickConnect(window, page);
 
         const Store store = readStore();
@@ -766,30 +785,31 @@ private slots:
         MainForm *window = makeWindow();
         setRemember(window, 1);
         showPage(window, 1);
-        fill(window, 1, "h", "u", "first");
+        fill(window, 1, QStringLiteral("h"), QStringLiteral("u"), QStringLiteral("first"));
         clickConnect(window, 1);
         QVERIFY(startedFile().ok);
         mClient->reset();
         window->showNormal();
-        fill(window, 1, "h", "u", "second");
+        fill(window, 1, QStringLiteral("h"), QStringLiteral("u"), QStringLiteral("second"));
         clickConnect(window, 1);
         QVERIFY(startedFile().ok);
 
         const Store store = readStore();
-        QCOMPARE(store.profiles,
-                 (QList<ConnInfo>{ConnInfo{QString(), "1", QString(), "h", "u", "second"}}));
+        QCOMPARE(store.profiles, (QList<ConnInfo>{ConnInfo{
+                                     QString(), QStringLiteral("1"), QString(), QStringLiteral("h"),
+                                     QStringLiteral("u"), QStringLiteral("second")}}));
         QCOMPARE(store.selected, (QVector<int>{-1, 0}));
-        QCOMPARE(child<QWidget>(window, "niceList")->size(),
-                 child<QWidget>(window, "niceList")->sizeHint());
+        QCOMPARE(child<QWidget>(window, QStringLiteral("niceList"))->size(),
+                 child<QWidget>(window, QStringLiteral("niceList"))->sizeHint());
     }
 
     void rememberOffSavesNothing()
     {
         MainForm *window = makeWindow();
-        fill(window, 0, "h", "u", "p");
+        fill(window, 0, QStringLiteral("h"), QStringLiteral("u"), QStringLiteral("p"));
         clickConnect(window, 0);
         QVERIFY(startedFile().ok);
-        QVERIFY(!storedValue("conns").isValid());
+        QVERIFY(!storedValue(QStringLiteral("conns")).isValid());
     }
 
     void profilePageIsNoLoginPage()
@@ -809,11 +829,11 @@ private slots:
         MessageRecorder recorder;
         MainForm *window = makeWindow();
         setRemember(window, 0);
-        fill(window, 0, "h", "u", typedPassword);
+        fill(window, 0, QStringLiteral("h"), QStringLiteral("u"), typedPassword);
         clickConnect(window, 0);
         const FileLines file = startedFile();
         QVERIFY(file.ok);
-        const QString hex = file.values.value("password 51:b:");
+        const QString hex = file.values.value(QStringLiteral("password 51:b:"));
         QVERIFY(!hex.isEmpty());
         QVERIFY(!MessageRecorder::messages().isEmpty());
         for (const QString &line : qAsConst(MessageRecorder::messages())) {

@@ -93,25 +93,25 @@ private slots:
         QTest::newRow("1C picture")
             << "labCheck"
             << "labCheck"
-            << "1c/rememberPassword"
-            << "srv/rememberPassword" << QStringList{"MainForm::on_labCheck_clicked"};
+            << "1c/rememberPassword" << QStringLiteral("srv/rememberPassword")
+            << QStringList{QStringLiteral("MainForm::on_labCheck_clicked")};
         QTest::newRow("1C caption")
             << "labCheckText"
             << "labCheck"
             << "1c/rememberPassword"
             << "srv/rememberPassword"
-            << QStringList{"MainForm::on_labCheckText_clicked", "MainForm::on_labCheck_clicked"};
+            << QStringList{QStringLiteral("MainForm::on_labCheckText_clicked"),
+                           QStringLiteral("MainForm::on_labCheck_clicked")};
         QTest::newRow("server picture")
             << "labCheck_2"
             << "labCheck_2"
-            << "srv/rememberPassword"
-            << "1c/rememberPassword" << QStringList{"MainForm::on_labCheck_2_clicked"};
-        QTest::newRow("server caption") << "labCheckText_2"
-                                        << "labCheck_2"
-                                        << "srv/rememberPassword"
-                                        << "1c/rememberPassword"
-                                        << QStringList{"MainForm::on_labCheckText_2_clicked",
-                                                       "MainForm::on_labCheck_2_clicked"};
+            << "srv/rememberPassword" << QStringLiteral("1c/rememberPassword")
+            << QStringList{QStringLiteral("MainForm::on_labCheck_2_clicked")};
+        QTest::newRow("server caption")
+            << QStringLiteral("labCheckText_2") << QStringLiteral("labCheck_2")
+            << QStringLiteral("srv/rememberPassword") << QStringLiteral("1c/rememberPassword")
+            << QStringList{QStringLiteral("MainForm::on_labCheckText_2_clicked"),
+                           QStringLiteral("MainForm::on_labCheck_2_clicked")};
     }
 
     void rememberSwitches()
@@ -125,16 +125,17 @@ private slots:
         auto *label = child<ClickableLabel>(window, clicked);
         auto *check = child<QLabel>(window, picture);
         QVERIFY(label && check);
-        QVERIFY(showsPicture(check, ":/img/ch.unchecked.png"));
+        QVERIFY(showsPicture(check, QStringLiteral(":/img/ch.unchecked.png")));
 
         for (const bool expected : {true, false}) {
             for (const QString &line : lines)
                 QTest::ignoreMessage(QtDebugMsg, qPrintable(line));
             press(label);
             // On disk while the window is still open.
-            QCOMPARE(storedValue(key), QVariant(expected ? "true" : "false"));
-            QVERIFY(
-                showsPicture(check, expected ? ":/img/ch.checked.png" : ":/img/ch.unchecked.png"));
+            QCOMPARE(storedValue(key),
+                     QVariant(expected ? QStringLiteral("true") : QStringLiteral("false")));
+            QVERIFY(showsPicture(check, expected ? QStringLiteral(":/img/ch.checked.png")
+                                                 : QStringLiteral(":/img/ch.unchecked.png")));
         }
         QVERIFY(!storedValue(otherKey).isValid());
     }
@@ -142,7 +143,7 @@ private slots:
     void tariffChooser()
     {
         MainForm *window = makeWindow();
-        auto *label = child<ClickableLabel>(window, "labConnType2");
+        auto *label = child<ClickableLabel>(window, QStringLiteral("labConnType2"));
         QCOMPARE(label->text(), QStringLiteral("СТАНДАРТ"));
         QVERIFY(window->findChildren<PopUpWidget *>().isEmpty());
 
@@ -182,7 +183,7 @@ private slots:
     {
         QFETCH(QString, clicked);
         MainForm *window = makeWindow();
-        press(child<QWidget>(window, "labConnType2"));
+        press(child<QWidget>(window, QStringLiteral("labConnType2")));
         PopUpWidget *popup = window->findChild<PopUpWidget *>();
         QVERIFY(popup && popup->isVisible());
         press(child<QWidget>(window, clicked));
@@ -194,9 +195,9 @@ private slots:
         MainForm *window = makeWindow();
         QTest::ignoreMessage(QtDebugMsg, "MainForm::on_labCabinet2_clicked");
         QTest::ignoreMessage(QtDebugMsg, "MainForm::on_labCabinet_clicked");
-        press(child<QWidget>(window, "labCabinet2"));
+        press(child<QWidget>(window, QStringLiteral("labCabinet2")));
         QTest::ignoreMessage(QtDebugMsg, "MainForm::on_labCabinet_clicked");
-        press(child<QWidget>(window, "labCabinet"));
+        press(child<QWidget>(window, QStringLiteral("labCabinet")));
         QVERIFY(mOpened.isEmpty());
     }
 
@@ -204,8 +205,8 @@ private slots:
     {
         mWindow.reset(windowWithConfig(mDir.path(), configDocument()));
         QVERIFY(mWindow);
-        press(child<QWidget>(mWindow.get(), "labCabinet2"));
-        QCOMPARE(mOpened, QList<QUrl>{QUrl("https://lk.korvelia.example/")});
+        press(child<QWidget>(mWindow.get(), QStringLiteral("labCabinet2")));
+        QCOMPARE(mOpened, QList<QUrl>{QUrl(QStringLiteral("https://lk.korvelia.example/"))});
     }
 
     // The links of kind 1 changed with this configuration; the end step
@@ -223,7 +224,7 @@ private slots:
         mWindow.reset(windowWithConfig(mDir.path(), configDocument({}, {}, 1)));
         QVERIFY(mWindow);
         MainForm *window = mWindow.get();
-        auto *button = child<QLabel>(window, "labRightButton");
+        auto *button = child<QLabel>(window, QStringLiteral("labRightButton"));
         TabsWidget *tabs = window->findChild<TabsWidget *>();
         QVERIFY(!blinking(button)); // kind 0 did not change
         if (panelOpen)
@@ -242,7 +243,7 @@ private slots:
     void sidePanelButton()
     {
         MainForm *window = makeWindow();
-        auto *button = child<QLabel>(window, "labRightButton");
+        auto *button = child<QLabel>(window, QStringLiteral("labRightButton"));
         ManualsForm *panel = window->findChild<ManualsForm *>();
         QVERIFY(panel && !panel->isVisible());
         QCOMPARE(button->styleSheet(), QLatin1String(panelHiddenSheet));
@@ -260,14 +261,14 @@ private slots:
     {
         MainForm *window = makeWindow();
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        auto *button = child<QLabel>(window, "labRightButton");
+        auto *button = child<QLabel>(window, QStringLiteral("labRightButton"));
         ManualsForm *panel = window->findChild<ManualsForm *>();
         button->setEnabled(true);
         press(button);
         QVERIFY(panel->isVisible());
         QTest::ignoreMessage(QtDebugMsg, "MainForm::on_labMinimize_clicked");
         QTest::ignoreMessage(QtDebugMsg, "MainForm::on_labRightButton_clicked");
-        press(child<QWidget>(window, "labMinimize"));
+        press(child<QWidget>(window, QStringLiteral("labMinimize")));
         QVERIFY(!panel->isVisible());
         QCOMPARE(button->styleSheet(), QLatin1String(panelHiddenSheet));
         QVERIFY(window->isMinimized());
@@ -279,12 +280,12 @@ private slots:
     {
         MainForm *window = makeWindow();
         QVERIFY(window->isVisible());
-        press(child<QWidget>(window, "labConnType2"));
+        press(child<QWidget>(window, QStringLiteral("labConnType2")));
         PopUpWidget *popup = window->findChild<PopUpWidget *>();
         QTest::ignoreMessage(QtDebugMsg, "MainForm::on_labClose_clicked");
-        press(child<QWidget>(window, "labClose"));
+        press(child<QWidget>(window, QStringLiteral("labClose")));
         QVERIFY(!window->isVisible());
-        QVERIFY(storedValue("tabIndex").isValid()); // the close handler saved
+        QVERIFY(storedValue(QStringLiteral("tabIndex")).isValid()); // the close handler saved
         QVERIFY(popup);
     }
 
@@ -301,7 +302,7 @@ private slots:
         QFETCH(int, index);
         MainForm *window = makeWindow();
         TabsWidget *tabs = window->findChild<TabsWidget *>();
-        auto *pages = child<QStackedWidget>(window, "stackedWidget");
+        auto *pages = child<QStackedWidget>(window, QStringLiteral("stackedWidget"));
         tabs->setCurrentIndex(2 - index);
         QTest::ignoreMessage(QtDebugMsg,
                              qPrintable(QStringLiteral("MainForm::tabItemChanged %1").arg(index)));

@@ -37,7 +37,8 @@ private slots:
             &window, "parseDefRdpFile", Qt::DirectConnection, Q_RETURN_ARG(bool, parsed),
             Q_ARG(QByteArray, QByteArray("b:s:x\r\na:i:1\r\n")), Q_ARG(SettingsMap &, map)));
         QVERIFY(parsed);
-        QCOMPARE(map, (SettingsMap{{"a:i:", "1"}, {"b:s:", "x"}}));
+        QCOMPARE(map, (SettingsMap{{QStringLiteral("a:i:"), QStringLiteral("1")},
+                                   {QStringLiteral("b:s:"), QStringLiteral("x")}}));
     }
 };
 

@@ -68,15 +68,15 @@ private slots:
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<QString>("debugLine");
         QTest::addColumn<bool>("restores");
-        QTest::newRow("wake-up") << QStringList{"KORVELIA.another.instance"}
+        QTest::newRow("wake-up") << QStringList{QStringLiteral("KORVELIA.another.instance")}
                                  << R"(("KORVELIA.another.instance"))" << true;
         QTest::newRow("wake-up first of two")
-            << QStringList{"KORVELIA.another.instance", "other"}
+            << QStringList{QStringLiteral("KORVELIA.another.instance"), QStringLiteral("other")}
             << R"(("KORVELIA.another.instance", "other"))" << true;
         QTest::newRow("wake-up second of two")
-            << QStringList{"other", "KORVELIA.another.instance"}
+            << QStringList{QStringLiteral("other"), QStringLiteral("KORVELIA.another.instance")}
             << R"(("other", "KORVELIA.another.instance"))" << false;
-        QTest::newRow("other case") << QStringList{"korvelia.another.instance"}
+        QTest::newRow("other case") << QStringList{QStringLiteral("korvelia.another.instance")}
                                     << R"(("korvelia.another.instance"))" << false;
         QTest::newRow("empty") << QStringList{} << "()" << false;
     }

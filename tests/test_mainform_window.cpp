@@ -290,9 +290,12 @@ private slots:
         QCOMPARE(tariff->font().weight(), int(QFont::Normal));
         QVERIFY(!tariff->font().italic());
 
-        const QStringList shadowed = {"btExport",   "btImport",     "edHost_2",  "edLogin",
-                                      "edPassword", "labConnType2", "btConnect", "scrollArea",
-                                      "edLogin_2",  "edPassword_2", "edHost",    "btConnect_2"};
+        const QStringList shadowed = {QStringLiteral("btExport"),   QStringLiteral("btImport"),
+                                      QStringLiteral("edHost_2"),   QStringLiteral("edLogin"),
+                                      QStringLiteral("edPassword"), QStringLiteral("labConnType2"),
+                                      QStringLiteral("btConnect"),  QStringLiteral("scrollArea"),
+                                      QStringLiteral("edLogin_2"),  QStringLiteral("edPassword_2"),
+                                      QStringLiteral("edHost"),     QStringLiteral("btConnect_2")};
         for (QWidget *widget : window.findChildren<QWidget *>()) {
             if (widget->window() != &window)
                 continue; // the side panel's own widgets

@@ -128,16 +128,17 @@ private slots:
         QVERIFY(support.contains(QStringLiteral(":/img/icon.earth.png")));
         QVERIFY(support.contains(QStringLiteral(
             "<span style=\"font-weight:600; color:#000000;\">Техническая поддержка")));
-        QVERIFY(
-            support.contains(QStringLiteral("<span style=\"font-weight:800; color:#ef7f1a;\">") +
-                             QString::fromUtf8(korvel_config::supportPhone) + "</span>"));
+        QVERIFY(support.contains(
+            QStringLiteral("<span style=\"font-weight:800; color:#ef7f1a;\">") +
+            QString::fromUtf8(korvel_config::supportPhone) + QStringLiteral("</span>")));
         QVERIFY(p.child<QLabel>("labSupport")->wordWrap());
         QCOMPARE(p.child<QLabel>("label")->text(),
                  QStringLiteral("Звонок бесплатный на всей территории РФ"));
         const QString siteName = QUrl(QString::fromUtf8(korvel_config::siteUrl)).host().toUpper();
         QVERIFY(!siteName.isEmpty());
         QVERIFY(p.child<QLabel>("labSite")->text().contains(
-            QStringLiteral("<span style=\"color:#ef7f1a;\">") + siteName + "</span>"));
+            QStringLiteral("<span style=\"color:#ef7f1a;\">") + siteName +
+            QStringLiteral("</span>")));
         QCOMPARE(p.child("labSite")->cursor().shape(), Qt::PointingHandCursor);
     }
 
@@ -147,9 +148,10 @@ private slots:
         QTest::addColumn<QStringList>("opened");
         QTest::newRow("not yet set") << QString() << QStringList();
         QTest::newRow("configured site")
-            << "https://site.korvelia.example/" << QStringList{"https://site.korvelia.example/"};
+            << QStringLiteral("https://site.korvelia.example/")
+            << QStringList{QStringLiteral("https://site.korvelia.example/")};
         QTest::newRow("mail") << "mailto:help@korvelia.example"
-                              << QStringList{"mailto:help@korvelia.example"};
+                              << QStringList{QStringLiteral("mailto:help@korvelia.example")};
         QTest::newRow("file address refused") << "file:///etc/passwd" << QStringList();
         QTest::newRow("application protocol refused") << "ms-settings:display" << QStringList();
     }
@@ -238,10 +240,13 @@ private slots:
     void rows()
     {
         Panel p;
-        p.panel.addGroup(0, QStringLiteral("Начало"), {"Вход", "<b>Оплата</b>"},
-                         {"https://a.example/", "https://b.example/"});
-        p.panel.addGroup(0, QStringLiteral("Ещё"), {"Справка"}, {"https://c.example/"});
-        p.panel.addGroup(0, QStringLiteral("Третья"), {"Почта"}, {"mailto:x@korvelia.example"});
+        p.panel.addGroup(
+            0, QStringLiteral("Начало"), {QStringLiteral("Вход"), QStringLiteral("<b>Оплата</b>")},
+            {QStringLiteral("https://a.example/"), QStringLiteral("https://b.example/")});
+        p.panel.addGroup(0, QStringLiteral("Ещё"), {QStringLiteral("Справка")},
+                         {QStringLiteral("https://c.example/")});
+        p.panel.addGroup(0, QStringLiteral("Третья"), {QStringLiteral("Почта")},
+                         {QStringLiteral("mailto:x@korvelia.example")});
         p.panel.reCreate();
         p.panel.show();
 
@@ -277,8 +282,9 @@ private slots:
         p.feed(0, 2, 2);
         p.feed(1, 1, 3);
         p.panel.reCreate();
-        const QStringList kind0 = {"group 0.0", "link 0.0.0", "link 0.0.1",
-                                   "group 0.1", "link 0.1.0", "link 0.1.1"};
+        const QStringList kind0 = {QStringLiteral("group 0.0"),  QStringLiteral("link 0.0.0"),
+                                   QStringLiteral("link 0.0.1"), QStringLiteral("group 0.1"),
+                                   QStringLiteral("link 0.1.0"), QStringLiteral("link 0.1.1")};
         QCOMPARE(p.rowTexts(), kind0);
         const QList<ClickableLabel *> built = p.links();
 
@@ -288,7 +294,8 @@ private slots:
 
         p.panel.connTypeChanged(1);
         QCOMPARE(p.rowTexts(),
-                 QStringList({"group 1.0", "link 1.0.0", "link 1.0.1", "link 1.0.2"}));
+                 QStringList({QStringLiteral("group 1.0"), QStringLiteral("link 1.0.0"),
+                              QStringLiteral("link 1.0.1"), QStringLiteral("link 1.0.2")}));
         p.panel.connTypeChanged(2);
         QVERIFY(p.rowTexts().isEmpty());
         p.panel.connTypeChanged(0);
@@ -356,17 +363,23 @@ private slots:
         QTest::addColumn<QStringList>("urls");
         QTest::addColumn<QStringList>("opened"); // after a press on every link
         QTest::newRow("web and mail")
-            << QStringList{"https://a.korvelia.example/x", "http://b.korvelia.example/",
-                           "mailto:support@korvelia.example"}
-            << QStringList{"https://a.korvelia.example/x", "http://b.korvelia.example/",
-                           "mailto:support@korvelia.example"};
+            << QStringList{QStringLiteral("https://a.korvelia.example/x"),
+                           QStringLiteral("http://b.korvelia.example/"),
+                           QStringLiteral("mailto:support@korvelia.example")}
+            << QStringList{QStringLiteral("https://a.korvelia.example/x"),
+                           QStringLiteral("http://b.korvelia.example/"),
+                           QStringLiteral("mailto:support@korvelia.example")};
         QTest::newRow("same address twice")
-            << QStringList{"https://a.korvelia.example/", "https://a.korvelia.example/"}
-            << QStringList{"https://a.korvelia.example/", "https://a.korvelia.example/"};
-        QTest::newRow("empty address") << QStringList{""} << QStringList();
+            << QStringList{QStringLiteral("https://a.korvelia.example/"),
+                           QStringLiteral("https://a.korvelia.example/")}
+            << QStringList{QStringLiteral("https://a.korvelia.example/"),
+                           QStringLiteral("https://a.korvelia.example/")};
+        QTest::newRow("empty address") << QStringList{QStringLiteral("")} << QStringList();
         QTest::newRow("other schemes refused")
-            << QStringList{"file:///C:/Windows/System32/calc.exe", "\\\\host\\share\\run.exe",
-                           "ms-settings:display", "javascript:alert(1)"}
+            << QStringList{QStringLiteral("file:///C:/Windows/System32/calc.exe"),
+                           QStringLiteral("\\\\host\\share\\run.exe"),
+                           QStringLiteral("ms-settings:display"),
+                           QStringLiteral("javascript:alert(1)")}
             << QStringList();
     }
 
@@ -390,8 +403,10 @@ private slots:
     void groupOfAnotherKindOrBadKindIgnored()
     {
         Panel p;
-        p.panel.addGroup(7, QStringLiteral("far"), {"x"}, {"https://x.example/"});
-        p.panel.addGroup(-1, QStringLiteral("near"), {"y"}, {"https://y.example/"});
+        p.panel.addGroup(7, QStringLiteral("far"), {QStringLiteral("x")},
+                         {QStringLiteral("https://x.example/")});
+        p.panel.addGroup(-1, QStringLiteral("near"), {QStringLiteral("y")},
+                         {QStringLiteral("https://y.example/")});
         p.panel.reCreate();
         p.panel.connTypeChanged(5);
         QVERIFY(p.rowTexts().isEmpty());

@@ -140,7 +140,8 @@ private slots:
 
         QVERIFY(!protectPassword(QStringLiteral("other")).isNull());
         QCOMPARE(readAll(mKeyFile), key);
-        QCOMPARE(unprotect(QByteArray::fromHex(first.toLatin1())), utf16LeBytes("secret"));
+        QCOMPARE(unprotect(QByteArray::fromHex(first.toLatin1())),
+                 utf16LeBytes(QStringLiteral("secret")));
     }
 
     // Without an absolute XDG_DATA_HOME the folder is $HOME/.local/share.
@@ -153,7 +154,8 @@ private slots:
         const QString hex = protectPassword(QStringLiteral("secret"));
         QVERIFY(!hex.isNull());
         QVERIFY(QFile::exists(key));
-        QCOMPARE(unprotect(QByteArray::fromHex(hex.toLatin1())), utf16LeBytes("secret"));
+        QCOMPARE(unprotect(QByteArray::fromHex(hex.toLatin1())),
+                 utf16LeBytes(QStringLiteral("secret")));
     }
 
     void protectionFails_data()
@@ -308,7 +310,8 @@ private slots:
         const QByteArray after = readAll(mKeyFile);
         QCOMPARE(after.size(), 32);
         QCOMPARE(after == before, outcome == QLatin1String("kept"));
-        QCOMPARE(unprotect(QByteArray::fromHex(hex.toLatin1())), utf16LeBytes("Pilot_Entry728"));
+        QCOMPARE(unprotect(QByteArray::fromHex(hex.toLatin1())),
+                 utf16LeBytes(QStringLiteral("Pilot_Entry728")));
         if (parts.value(2) == QLatin1String("link"))
             QCOMPARE(readAll(victim), QByteArray(32, 'v'));
     }
@@ -330,7 +333,7 @@ private slots:
         QFETCH(int, mode);
         const QString hex = protectPassword(QStringLiteral("secret"));
         const QByteArray blob = QByteArray::fromHex(hex.toLatin1());
-        QCOMPARE(unprotect(blob), utf16LeBytes("secret"));
+        QCOMPARE(unprotect(blob), utf16LeBytes(QStringLiteral("secret")));
         const QString changed =
             QDir::cleanPath(QFileInfo(mKeyFile).absolutePath() + QLatin1Char('/') + path);
         QVERIFY(setMode(changed, mode));
@@ -396,7 +399,7 @@ private slots:
         QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("%1 of %2 calls failed: %3")
                                                     .arg(failures.size())
                                                     .arg(round * processes)
-                                                    .arg(failures.join(", "))));
+                                                    .arg(failures.join(QStringLiteral(", ")))));
         qDebug("%d rounds in %lld ms", round, clock.elapsed());
     }
 

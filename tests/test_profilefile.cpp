@@ -67,13 +67,16 @@ private slots:
                                        QStringLiteral("x\u2029"), QStringLiteral("x\u0085")}) {
                 ConnInfo info = fit;
                 info[field] = bad;
-                QTest::addRow("field %d holding %s", field, qPrintable(bad.toUtf8().toHex()))
+                QTest::addRow("field %d holding %s", field, bad.toUtf8().toHex().constData())
                     << info << false;
             }
         }
         QTest::newRow("short record, line break in the address")
-            << ConnInfo{"n", "1", "", "h\r\n"} << false;
-        QTest::newRow("short record, fit") << ConnInfo{"n", "1"} << true;
+            << ConnInfo{QStringLiteral("n"), QStringLiteral("1"), QStringLiteral(""),
+                        QStringLiteral("h\r\n")}
+            << false;
+        QTest::newRow("short record, fit")
+            << ConnInfo{QStringLiteral("n"), QStringLiteral("1")} << true;
         QTest::newRow("empty record") << ConnInfo{} << true;
     }
 
@@ -106,7 +109,7 @@ private slots:
         const QByteArray bytes = cipher.encrypt(writeProfileStream(profiles));
         QFETCH(bool, packed);
         QCOMPARE(bool(bytes.at(1) & 0x01), packed);
-        QList<ConnInfo> read{ConnInfo{"left over"}};
+        QList<ConnInfo> read{ConnInfo{QStringLiteral("left over")}};
         QVERIFY(readProfileFile(bytes, read));
         QCOMPARE(read, profiles);
     }
@@ -180,7 +183,7 @@ private slots:
     void refused()
     {
         QFETCH(QByteArray, bytes);
-        QList<ConnInfo> read{ConnInfo{"left over"}};
+        QList<ConnInfo> read{ConnInfo{QStringLiteral("left over")}};
         QVERIFY(!readProfileFile(bytes, read));
         QVERIFY(read.isEmpty());
     }

@@ -81,14 +81,17 @@ private slots:
         QTest::newRow("other record lengths")
             << QList<ConnInfo>{ConnInfo(), ConnInfo{QStringLiteral("one")},
                                ConnInfo{QStringLiteral("a"), QString(), QStringLiteral("c")},
-                               ConnInfo{"1", "2", "3", "4", "5", "6", "7"}}
+                               ConnInfo{QStringLiteral("1"), QStringLiteral("2"),
+                                        QStringLiteral("3"), QStringLiteral("4"),
+                                        QStringLiteral("5"), QStringLiteral("6"),
+                                        QStringLiteral("7")}}
             << QVector<int>{3, -1, 2};
         QTest::newRow("no selections") << exampleProfiles() << QVector<int>();
         QTest::newRow("unicode and long")
-            << QList<ConnInfo>{ConnInfo{QStringLiteral("Бухгалтерия"), "0", "1",
-                                        QStringLiteral("rdp.korvelia.example:9991"),
-                                        QStringLiteral("KORVDEMO\\pilot"),
-                                        QString::fromUcs4(U"\U0001F511") + QString(3000, 'x')}}
+            << QList<ConnInfo>{ConnInfo{
+                   QStringLiteral("Бухгалтерия"), QStringLiteral("0"), QStringLiteral("1"),
+                   QStringLiteral("rdp.korvelia.example:9991"), QStringLiteral("KORVDEMO\\pilot"),
+                   QString::fromUcs4(U"\U0001F511") + QString(3000, QLatin1Char('x'))}}
             << QVector<int>{0, -1};
     }
 
@@ -203,8 +206,11 @@ private slots:
     void keepsTheHead()
     {
         QFETCH(int, keep);
-        const QList<ConnInfo> source{exampleProfiles().at(0), ConnInfo{QString(), "0", "1"},
-                                     ConnInfo(), ConnInfo{"last", "", QString(), "h", "u", "p"}};
+        const QList<ConnInfo> source{
+            exampleProfiles().at(0), ConnInfo{QString(), QStringLiteral("0"), QStringLiteral("1")},
+            ConnInfo(),
+            ConnInfo{QStringLiteral("last"), QStringLiteral(""), QString(), QStringLiteral("h"),
+                     QStringLiteral("u"), QStringLiteral("p")}};
         const QByteArray conns = writeConnsPlainText(source, {3, -1, 9});
         QList<ConnInfo> profiles = junk();
         QVector<int> selected;
@@ -228,7 +234,13 @@ private slots:
     void randomDamage()
     {
         QList<ConnInfo> source = exampleProfiles();
-        source << ConnInfo{QString(), "0", "1", "host:9991", "KORVDEMO\\u", "pw"} << ConnInfo();
+        source << ConnInfo{QString(),
+                           QStringLiteral("0"),
+                           QStringLiteral("1"),
+                           QStringLiteral("host:9991"),
+                           QStringLiteral("KORVDEMO\\u"),
+                           QStringLiteral("pw")}
+               << ConnInfo();
         const QByteArray conns = writeConnsPlainText(source, {1, -1});
         QRandomGenerator random(1107);
         int readable = 0;

@@ -54,7 +54,9 @@ QString parsedLine(int entries)
 QJsonObject group(const QJsonValue &connType, const QString &name, const QJsonArray &items,
                   const QJsonArray &urls)
 {
-    QJsonObject g{{"name", name}, {"items", items}, {"urls", urls}};
+    QJsonObject g{{QStringLiteral("name"), name},
+                  {QStringLiteral("items"), items},
+                  {QStringLiteral("urls"), urls}};
     if (!connType.isUndefined())
         g.insert(QStringLiteral("connType"), connType);
     return g;
@@ -64,14 +66,16 @@ QJsonObject group(const QJsonValue &connType, const QString &name, const QJsonAr
 QJsonObject validRoot()
 {
     return QJsonObject{
-        {"urlSite", "http://site.example/"},
-        {"urlPersona", "http://lk.site.example/"},
-        {"groups", QJsonArray{group("server", "Группа", {"Ссылка"}, {"http://a.example/"})}},
-        {"defApp", b64("a:i:1\r\nb:s:x\r\n")},
-        {"defRdp", b64("c:i:2\r\n")},
-        {"anon", b64("<p>Объявление</p>")},
-        {"verMsg", b64("<p>Обновите</p>")},
-        {"ver", "9.9.9.9"},
+        {QStringLiteral("urlSite"), QStringLiteral("http://site.example/")},
+        {QStringLiteral("urlPersona"), QStringLiteral("http://lk.site.example/")},
+        {QStringLiteral("groups"),
+         QJsonArray{group(QStringLiteral("server"), QStringLiteral("Группа"),
+                          {QStringLiteral("Ссылка")}, {QStringLiteral("http://a.example/")})}},
+        {QStringLiteral("defApp"), b64("a:i:1\r\nb:s:x\r\n")},
+        {QStringLiteral("defRdp"), b64("c:i:2\r\n")},
+        {QStringLiteral("anon"), b64("<p>Объявление</p>")},
+        {QStringLiteral("verMsg"), b64("<p>Обновите</p>")},
+        {QStringLiteral("ver"), QStringLiteral("9.9.9.9")},
     };
 }
 
@@ -294,11 +298,11 @@ private slots:
         QCOMPARE(config.stage, RemoteConfig::Unread);
         QVERIFY(!config.isRead());
         QVERIFY(!config.defApp && !config.defRdp);
-        SettingsMap app{{"old:i:", "1"}};
-        SettingsMap rdp{{"old:i:", "2"}};
+        SettingsMap app{{QStringLiteral("old:i:"), QStringLiteral("1")}};
+        SettingsMap rdp{{QStringLiteral("old:i:"), QStringLiteral("2")}};
         config.applyTemplates(app, rdp);
-        QCOMPARE(app, SettingsMap({{"old:i:", "1"}}));
-        QCOMPARE(rdp, SettingsMap({{"old:i:", "2"}}));
+        QCOMPARE(app, SettingsMap({{QStringLiteral("old:i:"), QStringLiteral("1")}}));
+        QCOMPARE(rdp, SettingsMap({{QStringLiteral("old:i:"), QStringLiteral("2")}}));
         QVERIFY(config.ver.isEmpty() && config.urlSite.isEmpty() && config.groups.isEmpty());
 
         lines[0] = digestLine;
@@ -327,10 +331,11 @@ private slots:
         QTest::addColumn<SettingsMap>("app");
         QTest::addColumn<SettingsMap>("rdp");
 
-        const SettingsMap oldApp{{"old:i:", "1"}};
-        const SettingsMap oldRdp{{"old:i:", "2"}};
-        const SettingsMap newApp{{"a:i:", "1"}, {"b:s:", "x"}};
-        const SettingsMap newRdp{{"c:i:", "2"}};
+        const SettingsMap oldApp{{QStringLiteral("old:i:"), QStringLiteral("1")}};
+        const SettingsMap oldRdp{{QStringLiteral("old:i:"), QStringLiteral("2")}};
+        const SettingsMap newApp{{QStringLiteral("a:i:"), QStringLiteral("1")},
+                                 {QStringLiteral("b:s:"), QStringLiteral("x")}};
+        const SettingsMap newRdp{{QStringLiteral("c:i:"), QStringLiteral("2")}};
         const QString appFailed = QStringLiteral("FAILED load defApp");
         const QString rdpFailed = QStringLiteral("FAILED load defRdp");
         const QJsonObject root = validRoot();
@@ -338,33 +343,40 @@ private slots:
         QTest::newRow("both read")
             << json(root) << int(RemoteConfig::Complete) << validLines() << newApp << newRdp;
         QTest::newRow("defApp missing")
-            << withKey(root, "defApp", QJsonValue::Undefined) << int(RemoteConfig::DefAppFailed)
-            << QStringList{readLine, appFailed} << oldApp << oldRdp;
+            << withKey(root, QStringLiteral("defApp"), QJsonValue::Undefined)
+            << int(RemoteConfig::DefAppFailed) << QStringList{readLine, appFailed} << oldApp
+            << oldRdp;
         QTest::newRow("defApp not a string")
-            << withKey(root, "defApp", 12) << int(RemoteConfig::DefAppFailed)
+            << withKey(root, QStringLiteral("defApp"), 12) << int(RemoteConfig::DefAppFailed)
             << QStringList{readLine, appFailed} << oldApp << oldRdp;
         QTest::newRow("defApp of two bytes")
-            << withKey(root, "defApp", b64("\r\n")) << int(RemoteConfig::DefAppFailed)
-            << QStringList{readLine, appFailed} << oldApp << oldRdp;
+            << withKey(root, QStringLiteral("defApp"), b64("\r\n"))
+            << int(RemoteConfig::DefAppFailed) << QStringList{readLine, appFailed} << oldApp
+            << oldRdp;
         QTest::newRow("defApp without a complete line")
-            << withKey(root, "defApp", b64("a:i:1")) << int(RemoteConfig::DefAppFailed)
+            << withKey(root, QStringLiteral("defApp"), b64("a:i:1"))
+            << int(RemoteConfig::DefAppFailed)
             << QStringList{readLine, utf8Line, parsedLine(0), appFailed} << SettingsMap() << oldRdp;
         QTest::newRow("defApp of lines without keys")
-            << withKey(root, "defApp", b64("hello\r\nworld\r\n")) << int(RemoteConfig::DefAppFailed)
+            << withKey(root, QStringLiteral("defApp"), b64("hello\r\nworld\r\n"))
+            << int(RemoteConfig::DefAppFailed)
             << QStringList{readLine, utf8Line, parsedLine(0), appFailed} << SettingsMap() << oldRdp;
         QTest::newRow("defRdp missing")
-            << withKey(root, "defRdp", QJsonValue::Undefined) << int(RemoteConfig::DefRdpFailed)
+            << withKey(root, QStringLiteral("defRdp"), QJsonValue::Undefined)
+            << int(RemoteConfig::DefRdpFailed)
             << QStringList{readLine, utf8Line, parsedLine(2), rdpFailed} << newApp << oldRdp;
         QTest::newRow("defRdp an array")
-            << withKey(root, "defRdp", QJsonArray{b64("c:i:2\r\n")})
+            << withKey(root, QStringLiteral("defRdp"), QJsonArray{b64("c:i:2\r\n")})
             << int(RemoteConfig::DefRdpFailed)
             << QStringList{readLine, utf8Line, parsedLine(2), rdpFailed} << newApp << oldRdp;
         QTest::newRow("defRdp without a complete line")
-            << withKey(root, "defRdp", b64("c:i:2")) << int(RemoteConfig::DefRdpFailed)
+            << withKey(root, QStringLiteral("defRdp"), b64("c:i:2"))
+            << int(RemoteConfig::DefRdpFailed)
             << QStringList{readLine, utf8Line, parsedLine(2), utf8Line, parsedLine(0), rdpFailed}
             << newApp << SettingsMap();
         QTest::newRow("defApp in UTF-16")
-            << withKey(root, "defApp", b64("\xFF\xFE" + utf16LeBytes("a:i:1\r\nb:s:x\r\n")))
+            << withKey(root, QStringLiteral("defApp"),
+                       b64("\xFF\xFE" + utf16LeBytes(QStringLiteral("a:i:1\r\nb:s:x\r\n"))))
             << int(RemoteConfig::Complete)
             << QStringList{readLine, QStringLiteral("UTF-16"), parsedLine(2), utf8Line,
                            parsedLine(1)}
@@ -373,7 +385,7 @@ private slots:
         QString broken = b64("a:i:1\r\nb:s:x\r\n");
         broken.insert(8, QStringLiteral(" \r\n=-_*\t"));
         QTest::newRow("base64 with characters outside the alphabet")
-            << withKey(root, "defApp", broken + QStringLiteral("==\r\n"))
+            << withKey(root, QStringLiteral("defApp"), broken + QStringLiteral("==\r\n"))
             << int(RemoteConfig::Complete) << validLines() << newApp << newRdp;
     }
 
@@ -387,8 +399,8 @@ private slots:
 
         READ(config, data, lines);
         QCOMPARE(int(config.stage), stage);
-        SettingsMap callerApp{{"old:i:", "1"}};
-        SettingsMap callerRdp{{"old:i:", "2"}};
+        SettingsMap callerApp{{QStringLiteral("old:i:"), QStringLiteral("1")}};
+        SettingsMap callerRdp{{QStringLiteral("old:i:"), QStringLiteral("2")}};
         config.applyTemplates(callerApp, callerRdp);
         QCOMPARE(callerApp, app);
         QCOMPARE(callerRdp, rdp);
@@ -410,60 +422,123 @@ private slots:
         QTest::addColumn<int>("defaults");
         QTest::addColumn<bool>("read");
 
-        const QJsonArray one{"t"};
-        const QJsonArray oneUrl{"u"};
+        const QJsonArray one{QStringLiteral("t")};
+        const QJsonArray oneUrl{QStringLiteral("u")};
         QTest::newRow("the three kinds in document order")
-            << QJsonValue(QJsonArray{group("server", "S", one, oneUrl),
-                                     group("prof", "P", one, oneUrl),
-                                     group("1c", "C", one, oneUrl)})
-            << QVector<LinkGroup>{{1, "S", {"t"}, {"u"}},
-                                  {2, "P", {"t"}, {"u"}},
-                                  {0, "C", {"t"}, {"u"}}}
+            << QJsonValue(
+                   QJsonArray{group(QStringLiteral("server"), QStringLiteral("S"), one, oneUrl),
+                              group(QStringLiteral("prof"), QStringLiteral("P"), one, oneUrl),
+                              group(QStringLiteral("1c"), QStringLiteral("C"), one, oneUrl)})
+            << QVector<LinkGroup>{{1,
+                                   QStringLiteral("S"),
+                                   {QStringLiteral("t")},
+                                   {QStringLiteral("u")}},
+                                  {2,
+                                   QStringLiteral("P"),
+                                   {QStringLiteral("t")},
+                                   {QStringLiteral("u")}},
+                                  {0,
+                                   QStringLiteral("C"),
+                                   {QStringLiteral("t")},
+                                   {QStringLiteral("u")}}}
             << 0 << true;
         for (const char *kind : {"Server", "1C", "PROF", "", " server"}) {
             QTest::addRow("connType \"%s\"", kind)
-                << QJsonValue(QJsonArray{group(kind, "N", one, oneUrl)})
-                << QVector<LinkGroup>{{0, "N", {"t"}, {"u"}}} << 1 << true;
+                << QJsonValue(
+                       QJsonArray{group(QString::fromUtf8(kind), QStringLiteral("N"), one, oneUrl)})
+                << QVector<LinkGroup>{{0,
+                                       QStringLiteral("N"),
+                                       {QStringLiteral("t")},
+                                       {QStringLiteral("u")}}}
+                << 1 << true;
         }
         QTest::newRow("connType missing")
-            << QJsonValue(QJsonArray{group(QJsonValue::Undefined, "N", one, oneUrl)})
-            << QVector<LinkGroup>{{0, "N", {"t"}, {"u"}}} << 1 << true;
+            << QJsonValue(
+                   QJsonArray{group(QJsonValue::Undefined, QStringLiteral("N"), one, oneUrl)})
+            << QVector<LinkGroup>{{0,
+                                   QStringLiteral("N"),
+                                   {QStringLiteral("t")},
+                                   {QStringLiteral("u")}}}
+            << 1 << true;
         QTest::newRow("connType a number")
-            << QJsonValue(QJsonArray{group(1, "N", one, oneUrl)})
-            << QVector<LinkGroup>{{0, "N", {"t"}, {"u"}}} << 1 << true;
+            << QJsonValue(QJsonArray{group(1, QStringLiteral("N"), one, oneUrl)})
+            << QVector<LinkGroup>{{0,
+                                   QStringLiteral("N"),
+                                   {QStringLiteral("t")},
+                                   {QStringLiteral("u")}}}
+            << 1 << true;
         QTest::newRow("items longer than urls")
-            << QJsonValue(QJsonArray{group("server", "N", {"a", "b"}, {"u"})})
-            << QVector<LinkGroup>{{1, "N", {"a", "b"}, {"u", ""}}} << 0 << true;
+            << QJsonValue(QJsonArray{group(QStringLiteral("server"), QStringLiteral("N"),
+                                           {QStringLiteral("a"), QStringLiteral("b")},
+                                           {QStringLiteral("u")})})
+            << QVector<LinkGroup>{{1,
+                                   QStringLiteral("N"),
+                                   {QStringLiteral("a"), QStringLiteral("b")},
+                                   {QStringLiteral("u"), QStringLiteral("")}}}
+            << 0 << true;
         QTest::newRow("urls longer than items")
-            << QJsonValue(QJsonArray{group("server", "N", {"a"}, {"u", "v", "w"})})
-            << QVector<LinkGroup>{{1, "N", {"a"}, {"u"}}} << 0 << true;
+            << QJsonValue(QJsonArray{
+                   group(QStringLiteral("server"), QStringLiteral("N"), {QStringLiteral("a")},
+                         {QStringLiteral("u"), QStringLiteral("v"), QStringLiteral("w")})})
+            << QVector<LinkGroup>{{1,
+                                   QStringLiteral("N"),
+                                   {QStringLiteral("a")},
+                                   {QStringLiteral("u")}}}
+            << 0 << true;
         QTest::newRow("urls not an array")
-            << QJsonValue(QJsonArray{QJsonObject{
-                   {"connType", "server"}, {"name", "N"}, {"items", one}, {"urls", "u"}}})
-            << QVector<LinkGroup>{{1, "N", {"t"}, {""}}} << 0 << true;
+            << QJsonValue(
+                   QJsonArray{QJsonObject{{QStringLiteral("connType"), QStringLiteral("server")},
+                                          {QStringLiteral("name"), QStringLiteral("N")},
+                                          {QStringLiteral("items"), one},
+                                          {QStringLiteral("urls"), QStringLiteral("u")}}})
+            << QVector<LinkGroup>{{1,
+                                   QStringLiteral("N"),
+                                   {QStringLiteral("t")},
+                                   {QStringLiteral("")}}}
+            << 0 << true;
         QTest::newRow("elements that are not strings")
-            << QJsonValue(QJsonArray{
-                   group("1c", "N", {1, "b", QJsonValue::Null}, {true, "u", QJsonArray{"x"}})})
-            << QVector<LinkGroup>{{0, "N", {"", "b", ""}, {"", "u", ""}}} << 0 << true;
+            << QJsonValue(
+                   QJsonArray{group(QStringLiteral("1c"), QStringLiteral("N"),
+                                    {1, QStringLiteral("b"), QJsonValue::Null},
+                                    {true, QStringLiteral("u"), QJsonArray{QStringLiteral("x")}})})
+            << QVector<LinkGroup>{{0,
+                                   QStringLiteral("N"),
+                                   {QStringLiteral(""), QStringLiteral("b"), QStringLiteral("")},
+                                   {QStringLiteral(""), QStringLiteral("u"), QStringLiteral("")}}}
+            << 0 << true;
         QTest::newRow("name not a string")
-            << QJsonValue(QJsonArray{
-                   QJsonObject{{"connType", "1c"}, {"name", 5}, {"items", one}, {"urls", oneUrl}}})
-            << QVector<LinkGroup>{{0, "", {"t"}, {"u"}}} << 0 << true;
+            << QJsonValue(QJsonArray{QJsonObject{{QStringLiteral("connType"), QStringLiteral("1c")},
+                                                 {QStringLiteral("name"), 5},
+                                                 {QStringLiteral("items"), one},
+                                                 {QStringLiteral("urls"), oneUrl}}})
+            << QVector<LinkGroup>{{0,
+                                   QStringLiteral(""),
+                                   {QStringLiteral("t")},
+                                   {QStringLiteral("u")}}}
+            << 0 << true;
         // Without items a group is not shown and its connType is not looked at.
         QTest::newRow("group without items")
-            << QJsonValue(QJsonArray{group("Bad", "Hidden", {}, oneUrl),
-                                     group("server", "Shown", one, oneUrl)})
-            << QVector<LinkGroup>{{1, "Shown", {"t"}, {"u"}}} << 0 << true;
+            << QJsonValue(QJsonArray{
+                   group(QStringLiteral("Bad"), QStringLiteral("Hidden"), {}, oneUrl),
+                   group(QStringLiteral("server"), QStringLiteral("Shown"), one, oneUrl)})
+            << QVector<LinkGroup>{{1,
+                                   QStringLiteral("Shown"),
+                                   {QStringLiteral("t")},
+                                   {QStringLiteral("u")}}}
+            << 0 << true;
         QTest::newRow("items not an array")
-            << QJsonValue(QJsonArray{QJsonObject{{"connType", "Bad"}, {"items", "t"}}})
+            << QJsonValue(
+                   QJsonArray{QJsonObject{{QStringLiteral("connType"), QStringLiteral("Bad")},
+                                          {QStringLiteral("items"), QStringLiteral("t")}}})
             << QVector<LinkGroup>() << 0 << true;
         QTest::newRow("only elements that are not objects")
-            << QJsonValue(QJsonArray{1, "x", QJsonValue::Null, QJsonArray{one}})
+            << QJsonValue(QJsonArray{1, QStringLiteral("x"), QJsonValue::Null, QJsonArray{one}})
             << QVector<LinkGroup>() << 0 << true;
         QTest::newRow("no groups")
             << QJsonValue(QJsonArray()) << QVector<LinkGroup>() << 0 << false;
         QTest::newRow("groups an object")
-            << QJsonValue(group("1c", "N", one, oneUrl)) << QVector<LinkGroup>() << 0 << false;
+            << QJsonValue(group(QStringLiteral("1c"), QStringLiteral("N"), one, oneUrl))
+            << QVector<LinkGroup>() << 0 << false;
         QTest::newRow("groups missing")
             << QJsonValue(QJsonValue::Undefined) << QVector<LinkGroup>() << 0 << false;
     }
@@ -475,7 +550,7 @@ private slots:
         QFETCH(int, defaults);
         QFETCH(bool, read);
 
-        const QByteArray data = withKey(validRoot(), "groups", groups);
+        const QByteArray data = withKey(validRoot(), QStringLiteral("groups"), groups);
         READ(config, data, validLines() + repeated(defaultLine, defaults));
         QCOMPARE(config.stage, RemoteConfig::Complete);
         QCOMPARE(config.groups, expected);
@@ -508,7 +583,9 @@ private slots:
         QFETCH(QVector<int>, shown);
         QJsonArray groups;
         for (int size : sizes)
-            groups << group("Bad", "N", numbered("t", size), numbered("u", size));
+            groups << group(QStringLiteral("Bad"), QStringLiteral("N"),
+                            numbered(QStringLiteral("t"), size),
+                            numbered(QStringLiteral("u"), size));
         QStringList lines = validLines() + repeated(defaultLine, shown.size());
         int total = 0;
         for (int size : sizes)
@@ -516,7 +593,7 @@ private slots:
         if (total > maxRemoteConfigLinks)
             lines << QStringLiteral("links dropped beyond %1").arg(maxRemoteConfigLinks);
 
-        READ(config, withKey(validRoot(), "groups", groups), lines);
+        READ(config, withKey(validRoot(), QStringLiteral("groups"), groups), lines);
         QCOMPARE(config.stage, RemoteConfig::Complete);
         QCOMPARE(config.groups.size(), shown.size());
         for (int g = 0; g < shown.size(); ++g) {
@@ -544,7 +621,8 @@ private slots:
             << QJsonValue(QStringLiteral("PHA+\r\nVGV4\t dDwv*cD4=\r\n"))
             << QStringLiteral("<p>Text</p>");
         QTest::newRow("empty") << QJsonValue(QString()) << QString();
-        QTest::newRow("not a string") << QJsonValue(QJsonObject{{"a", b64("x")}}) << QString();
+        QTest::newRow("not a string")
+            << QJsonValue(QJsonObject{{QStringLiteral("a"), b64("x")}}) << QString();
         QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << QString();
     }
 
@@ -552,10 +630,10 @@ private slots:
     {
         QFETCH(QJsonValue, value);
         QFETCH(QString, html);
-        READ(anon, withKey(validRoot(), "anon", value), validLines());
+        READ(anon, withKey(validRoot(), QStringLiteral("anon"), value), validLines());
         QCOMPARE(anon.anon, html);
         QCOMPARE(anon.verMsg, QStringLiteral("<p>Обновите</p>"));
-        READ(verMsg, withKey(validRoot(), "verMsg", value), validLines());
+        READ(verMsg, withKey(validRoot(), QStringLiteral("verMsg"), value), validLines());
         QCOMPARE(verMsg.verMsg, html);
         QCOMPARE(verMsg.anon, QStringLiteral("<p>Объявление</p>"));
     }
@@ -567,7 +645,8 @@ private slots:
         QTest::addColumn<QString>("expected");
 
         for (const char *key : {"ver", "urlSite", "urlPersona"}) {
-            QTest::addRow("%s taken as it is", key) << key << QJsonValue(" x\ty ") << " x\ty ";
+            QTest::addRow("%s taken as it is", key)
+                << key << QJsonValue(QStringLiteral(" x\ty ")) << QStringLiteral(" x\ty ");
             QTest::addRow("%s a number", key) << key << QJsonValue(2.1) << QString();
             QTest::addRow("%s missing", key)
                 << key << QJsonValue(QJsonValue::Undefined) << QString();
@@ -580,8 +659,9 @@ private slots:
         QFETCH(QJsonValue, value);
         QFETCH(QString, expected);
         READ(config, withKey(validRoot(), key, value), validLines());
-        const QMap<QString, QString> got{
-            {"ver", config.ver}, {"urlSite", config.urlSite}, {"urlPersona", config.urlPersona}};
+        const QMap<QString, QString> got{{QStringLiteral("ver"), config.ver},
+                                         {QStringLiteral("urlSite"), config.urlSite},
+                                         {QStringLiteral("urlPersona"), config.urlPersona}};
         QCOMPARE(got.value(key), expected);
         QVERIFY(config.isRead());
     }
@@ -599,11 +679,15 @@ private slots:
             page.mid(20) + "\"\r\n\t, \"ver\": \"1\r\n2\"\r\n}";
         READ(config, data, validLines());
         QCOMPARE(config.stage, RemoteConfig::Complete);
-        QCOMPARE(config.groups,
-                 QVector<LinkGroup>({{0, QStringLiteral("Раз\r\nДва"), {"a\r\nb"}, {"u"}}}));
+        QCOMPARE(config.groups, QVector<LinkGroup>({{0,
+                                                     QStringLiteral("Раз\r\nДва"),
+                                                     {QStringLiteral("a\r\nb")},
+                                                     {QStringLiteral("u")}}}));
         QCOMPARE(config.verMsg, QStringLiteral("<p>Страница обновления</p>"));
         QCOMPARE(config.ver, QStringLiteral("1\r\n2"));
-        QCOMPARE(config.defApp, std::optional<SettingsMap>({{"a:i:", "1"}, {"b:s:", "x"}}));
+        QCOMPARE(config.defApp,
+                 std::optional<SettingsMap>({{QStringLiteral("a:i:"), QStringLiteral("1")},
+                                             {QStringLiteral("b:s:"), QStringLiteral("x")}}));
     }
 
     // -----------------------------------------------------------------------------------------
@@ -617,31 +701,43 @@ private slots:
 
         const QString empty = QStringLiteral("d41d8cd98f00b204e9800998ecf8427e");
         QTest::newRow("all groups of kind 1")
-            << QJsonValue(QJsonArray{group("server", "N", {"t"}, {"u"})})
-            << QStringList{empty, "8bf7f3c31cb4b455397f1ca228ca5597", empty} << 0;
+            << QJsonValue(QJsonArray{group(QStringLiteral("server"), QStringLiteral("N"),
+                                           {QStringLiteral("t")}, {QStringLiteral("u")})})
+            << QStringList{empty, QStringLiteral("8bf7f3c31cb4b455397f1ca228ca5597"), empty} << 0;
         QTest::newRow("name, then address and title per link, in document order")
-            << QJsonValue(QJsonArray{group("1c", "N1", {"t1", "t2"}, {"u1", "u2"}),
-                                     group("server", "S", {"t"}, {"u"}),
-                                     group("1c", "N2", {}, {"u3"})})
-            << QStringList{"1779af8ba197f8c55c25c1fc10650723", "44a570048832cf91bdb3770b49b5b9e0",
-                           empty}
+            << QJsonValue(QJsonArray{
+                   group(QStringLiteral("1c"), QStringLiteral("N1"),
+                         {QStringLiteral("t1"), QStringLiteral("t2")},
+                         {QStringLiteral("u1"), QStringLiteral("u2")}),
+                   group(QStringLiteral("server"), QStringLiteral("S"), {QStringLiteral("t")},
+                         {QStringLiteral("u")}),
+                   group(QStringLiteral("1c"), QStringLiteral("N2"), {}, {QStringLiteral("u3")})})
+            << QStringList{QStringLiteral("1779af8ba197f8c55c25c1fc10650723"),
+                           QStringLiteral("44a570048832cf91bdb3770b49b5b9e0"), empty}
             << 0;
         QTest::newRow("items longer than urls")
-            << QJsonValue(QJsonArray{group("prof", "N", {"a", "b"}, {"u"})})
-            << QStringList{empty, empty, "03dcb20471abdbb2196408c469aacc7d"} << 0;
+            << QJsonValue(QJsonArray{group(QStringLiteral("prof"), QStringLiteral("N"),
+                                           {QStringLiteral("a"), QStringLiteral("b")},
+                                           {QStringLiteral("u")})})
+            << QStringList{empty, empty, QStringLiteral("03dcb20471abdbb2196408c469aacc7d")} << 0;
         QTest::newRow("urls beyond the items ignored")
-            << QJsonValue(QJsonArray{group("prof", "N", {"a"}, {"u", "v"})})
-            << QStringList{empty, empty, "840f253aa98d7dc25d0d33a0bb2c1e19"} << 0;
+            << QJsonValue(QJsonArray{group(QStringLiteral("prof"), QStringLiteral("N"),
+                                           {QStringLiteral("a")},
+                                           {QStringLiteral("u"), QStringLiteral("v")})})
+            << QStringList{empty, empty, QStringLiteral("840f253aa98d7dc25d0d33a0bb2c1e19")} << 0;
         QTest::newRow("Cyrillic as UTF-8")
-            << QJsonValue(QJsonArray{group("1c", "Имя", {"ссылка"}, {"адрес"})})
-            << QStringList{"7eceed26d050e32a702f63edf1603dc9", empty, empty} << 0;
+            << QJsonValue(QJsonArray{group(QStringLiteral("1c"), QStringLiteral("Имя"),
+                                           {QStringLiteral("ссылка")}, {QStringLiteral("адрес")})})
+            << QStringList{QStringLiteral("7eceed26d050e32a702f63edf1603dc9"), empty, empty} << 0;
         // Unknown kinds count as kind 0, groups without items included.
         QTest::newRow("unknown connType")
-            << QJsonValue(QJsonArray{group("Server", "S", {"t"}, {"u"}), group("1C", "N", {}, {})})
-            << QStringList{"6aa6c191f992c16393c011d8554dd4f6", empty, empty} << 2;
+            << QJsonValue(QJsonArray{group(QStringLiteral("Server"), QStringLiteral("S"),
+                                           {QStringLiteral("t")}, {QStringLiteral("u")}),
+                                     group(QStringLiteral("1C"), QStringLiteral("N"), {}, {})})
+            << QStringList{QStringLiteral("6aa6c191f992c16393c011d8554dd4f6"), empty, empty} << 2;
         QTest::newRow("elements that are not objects")
-            << QJsonValue(QJsonArray{1, "x", QJsonValue::Null}) << QStringList{empty, empty, empty}
-            << 3;
+            << QJsonValue(QJsonArray{1, QStringLiteral("x"), QJsonValue::Null})
+            << QStringList{empty, empty, empty} << 3;
         QTest::newRow("no groups")
             << QJsonValue(QJsonArray()) << QStringList{empty, empty, empty} << 0;
         QTest::newRow("groups missing")
@@ -653,7 +749,7 @@ private slots:
         QFETCH(QJsonValue, groups);
         QFETCH(QStringList, expected);
         QFETCH(int, defaults);
-        const QByteArray data = withKey(validRoot(), "groups", groups);
+        const QByteArray data = withKey(validRoot(), QStringLiteral("groups"), groups);
         DIGESTS(digests, data, QStringList{digestLine} + repeated(defaultLine, defaults));
         QCOMPARE(hex(digests), expected);
         for (const QByteArray &d : digests)
@@ -670,20 +766,25 @@ private slots:
         const QVector<bool> none{false, false, false};
         QTest::newRow("defApp") << "defApp" << QJsonValue(b64("z:i:1\r\n")) << none;
         QTest::newRow("defRdp") << "defRdp" << QJsonValue(QJsonValue::Undefined) << none;
-        QTest::newRow("ver") << "ver" << QJsonValue("1.0") << none;
+        QTest::newRow("ver") << QStringLiteral("ver") << QJsonValue(QStringLiteral("1.0")) << none;
         QTest::newRow("anon") << "anon" << QJsonValue(b64("<p>другое</p>")) << none;
         QTest::newRow("verMsg") << "verMsg" << QJsonValue(QString()) << none;
-        QTest::newRow("urlSite") << "urlSite" << QJsonValue("http://other.example/") << none;
+        QTest::newRow("urlSite") << QStringLiteral("urlSite")
+                                 << QJsonValue(QStringLiteral("http://other.example/")) << none;
         QTest::newRow("urlPersona") << "urlPersona" << QJsonValue(1) << none;
         QTest::newRow("hidden group renamed")
             << "groups"
-            << QJsonValue(QJsonArray{group("server", "Группа", {"Ссылка"}, {"http://a.example/"}),
-                                     group("prof", "renamed", {}, {})})
+            << QJsonValue(QJsonArray{
+                   group(QStringLiteral("server"), QStringLiteral("Группа"),
+                         {QStringLiteral("Ссылка")}, {QStringLiteral("http://a.example/")}),
+                   group(QStringLiteral("prof"), QStringLiteral("renamed"), {}, {})})
             << QVector<bool>{false, false, true};
         QTest::newRow("link address changed")
             << "groups"
-            << QJsonValue(QJsonArray{group("server", "Группа", {"Ссылка"}, {"http://b.example/"}),
-                                     group("prof", "", {}, {})})
+            << QJsonValue(QJsonArray{group(QStringLiteral("server"), QStringLiteral("Группа"),
+                                           {QStringLiteral("Ссылка")},
+                                           {QStringLiteral("http://b.example/")}),
+                                     group(QStringLiteral("prof"), QStringLiteral(""), {}, {})})
             << QVector<bool>{false, true, false};
     }
 
@@ -694,9 +795,11 @@ private slots:
         QFETCH(QVector<bool>, changed);
         const QJsonObject base =
             QJsonDocument::fromJson(
-                withKey(validRoot(), "groups",
-                        QJsonArray{group("server", "Группа", {"Ссылка"}, {"http://a.example/"}),
-                                   group("prof", "", {}, {})}))
+                withKey(validRoot(), QStringLiteral("groups"),
+                        QJsonArray{group(QStringLiteral("server"), QStringLiteral("Группа"),
+                                         {QStringLiteral("Ссылка")},
+                                         {QStringLiteral("http://a.example/")}),
+                                   group(QStringLiteral("prof"), QStringLiteral(""), {}, {})}))
                 .object();
         DIGESTS(before, json(base), QStringList{digestLine});
         DIGESTS(after, withKey(base, key, value), QStringList{digestLine});
@@ -717,17 +820,20 @@ private slots:
         QVERIFY(config.defApp && config.defRdp);
         QCOMPARE(config.defApp->size(), 57);
         QCOMPARE(config.defRdp->size(), 48);
-        const QString address = QString::fromUtf8(korvel_config::host1c) + ":9991";
-        QCOMPARE(config.defApp->value("full address:s:"), address);
-        QCOMPARE(config.defApp->value("workspace id:s:"), address);
-        QCOMPARE(config.defRdp->value("full address:s:"), address);
-        QCOMPARE(config.defApp->value("remoteapplicationprogram:s:"), QStringLiteral("||1c"));
-        QCOMPARE(config.defApp->value("loadbalanceinfo:s:"),
+        const QString address = QString::fromUtf8(korvel_config::host1c) + QStringLiteral(":9991");
+        QCOMPARE(config.defApp->value(QStringLiteral("full address:s:")), address);
+        QCOMPARE(config.defApp->value(QStringLiteral("workspace id:s:")), address);
+        QCOMPARE(config.defRdp->value(QStringLiteral("full address:s:")), address);
+        QCOMPARE(config.defApp->value(QStringLiteral("remoteapplicationprogram:s:")),
+                 QStringLiteral("||1c"));
+        QCOMPARE(config.defApp->value(QStringLiteral("loadbalanceinfo:s:")),
                  QStringLiteral("tsv://MS Terminal Services Plugin.1.1C"));
-        QCOMPARE(config.defRdp->value("winposstr:s:"), QStringLiteral("0,3,-1150,6,-350,606"));
-        QVERIFY(config.defApp->contains("username:s:") && !config.defRdp->contains("username:s:"));
-        QVERIFY(config.defRdp->contains("desktopwidth:i:") &&
-                !config.defApp->contains("desktopwidth:i:"));
+        QCOMPARE(config.defRdp->value(QStringLiteral("winposstr:s:")),
+                 QStringLiteral("0,3,-1150,6,-350,606"));
+        QVERIFY(config.defApp->contains(QStringLiteral("username:s:")) &&
+                !config.defRdp->contains(QStringLiteral("username:s:")));
+        QVERIFY(config.defRdp->contains(QStringLiteral("desktopwidth:i:")) &&
+                !config.defApp->contains(QStringLiteral("desktopwidth:i:")));
 
         QCOMPARE(config.ver, QStringLiteral("2.1.45.21"));
         QCOMPARE(config.ver, QString::fromUtf8(korvel_config::appVersion));
@@ -747,9 +853,10 @@ private slots:
         QCOMPARE(config.groups[1].name, QStringLiteral("Инструменты Аренда сервера"));
         const QUrl site(QString::fromUtf8(korvel_config::siteUrl));
         const QStringList paths[2] = {
-            {"/index.php/services/1c_rent.html", "/index.php/prices/1c_rent_calc.html"},
-            {"/index.php/services/platform_as_a_service.html",
-             "/index.php/prices/platform_as_a_service_calc.html"}};
+            {QStringLiteral("/index.php/services/1c_rent.html"),
+             QStringLiteral("/index.php/prices/1c_rent_calc.html")},
+            {QStringLiteral("/index.php/services/platform_as_a_service.html"),
+             QStringLiteral("/index.php/prices/platform_as_a_service_calc.html")}};
         for (int g = 0; g < 2; ++g) {
             QCOMPARE(config.groups[g].titles, titles);
             QCOMPARE(config.groups[g].urls.size(), 3);
@@ -759,7 +866,7 @@ private slots:
                 QCOMPARE(url.path(), paths[g][i]);
             }
             QCOMPARE(config.groups[g].urls[2], QString::fromUtf8(korvel_config::supportToolUrl));
-            QVERIFY(config.groups[g].urls[2].startsWith("https://"));
+            QVERIFY(config.groups[g].urls[2].startsWith(QStringLiteral("https://")));
         }
     }
 
@@ -777,16 +884,16 @@ private slots:
               QStringLiteral("mailto:") + QString::fromUtf8(korvel_config::supportEmail),
               QStringLiteral("href=\"") + QString::fromUtf8(korvel_config::siteUrl)})
             QVERIFY2(page.contains(text), qPrintable(text));
-        QVERIFY(page.indexOf("Требуется") < page.indexOf("<table"));
+        QVERIFY(page.indexOf(QStringLiteral("Требуется")) < page.indexOf(QStringLiteral("<table")));
 
         // Three rows, each with its own icon: a PNG that decodes, embedded as a data URI.
-        QCOMPARE(page.count("<tr>"), 3);
+        QCOMPARE(page.count(QStringLiteral("<tr>")), 3);
         const QString prefix = QStringLiteral("src=\"data:image/png;base64,");
         QSet<QByteArray> icons;
         for (int at = page.indexOf(prefix); at >= 0; at = page.indexOf(prefix, at + 1)) {
             const int start = at + prefix.size();
             const QByteArray png = QByteArray::fromBase64(
-                page.mid(start, page.indexOf('"', start) - start).toLatin1());
+                page.mid(start, page.indexOf(QLatin1Char('"'), start) - start).toLatin1());
             const QImage icon = QImage::fromData(png, "PNG");
             QVERIFY(!icon.isNull());
             QVERIFY(icon.hasAlphaChannel());
@@ -838,7 +945,7 @@ private slots:
         const QPair<const char *, int> templates[] = {{"defApp", 57}, {"defRdp", 48}};
         for (const auto &t : templates) {
             const QByteArray text =
-                QByteArray::fromBase64(root.value(t.first).toString().toLatin1());
+                QByteArray::fromBase64(root.value(QLatin1String(t.first)).toString().toLatin1());
             QCOMPARE(text.count("\r\n"), t.second);
             QCOMPARE(text.count('\n'), t.second);
             QCOMPARE(text.count('\r'), t.second);
@@ -847,9 +954,9 @@ private slots:
                 QVERIFY(uchar(c) < 0x80);
         }
         // The update page's base64 is broken only by raw CR LF pairs.
-        const QString verMsg = root.value("verMsg").toString();
-        QVERIFY(verMsg.count("\r\n") > 0);
-        QCOMPARE(QString(verMsg).remove("\r\n"),
+        const QString verMsg = root.value(QStringLiteral("verMsg")).toString();
+        QVERIFY(verMsg.count(QStringLiteral("\r\n")) > 0);
+        QCOMPARE(QString(verMsg).remove(QStringLiteral("\r\n")),
                  QString::fromLatin1(QByteArray::fromBase64(verMsg.toLatin1()).toBase64()));
     }
 
@@ -858,9 +965,9 @@ private slots:
         const QByteArray flat = flattenedBuiltInCopy();
         const int breaks = QJsonDocument::fromJson(builtInCopy())
                                .object()
-                               .value("verMsg")
+                               .value(QStringLiteral("verMsg"))
                                .toString()
-                               .count("\r\n");
+                               .count(QStringLiteral("\r\n"));
         QVERIFY(breaks > 0);
         QVERIFY(!flat.startsWith("\xEF"));
         QCOMPARE(flat.count("\r\n"), builtInCopy().count("\r\n") - breaks);

@@ -216,7 +216,7 @@ private slots:
         for (QWidget *widget : widgets) {
             QVERIFY2(widget->font().pointSize() == once,
                      qPrintable(QStringLiteral("%1: %2 pt")
-                                    .arg(widget->metaObject()->className())
+                                    .arg(QLatin1String(widget->metaObject()->className()))
                                     .arg(widget->font().pointSize())));
         }
         // Fonts that follow the window stay inherited: a later change reaches them.

@@ -43,36 +43,51 @@ private slots:
         QTest::addColumn<SettingsMap>("expected");
 
         QTest::newRow("int setting")
-            << QByteArray("screen mode id:i:2\r\n") << SettingsMap{{"screen mode id:i:", "2"}};
+            << QByteArray("screen mode id:i:2\r\n")
+            << SettingsMap{{QStringLiteral("screen mode id:i:"), QStringLiteral("2")}};
         QTest::newRow("port stays in the value")
             << QByteArray("full address:s:host.example:9991\r\n")
-            << SettingsMap{{"full address:s:", "host.example:9991"}};
+            << SettingsMap{
+                   {QStringLiteral("full address:s:"), QStringLiteral("host.example:9991")}};
         QTest::newRow("empty value")
-            << QByteArray("username:s:\r\n") << SettingsMap{{"username:s:", ""}};
+            << QByteArray("username:s:\r\n")
+            << SettingsMap{{QStringLiteral("username:s:"), QStringLiteral("")}};
         QTest::newRow("keys kept as written")
             << QByteArray(" Full Address :s: x \r\nfull address:s:y\r\n")
-            << SettingsMap{{" Full Address :s:", " x "}, {"full address:s:", "y"}};
+            << SettingsMap{{QStringLiteral(" Full Address :s:"), QStringLiteral(" x ")},
+                           {QStringLiteral("full address:s:"), QStringLiteral("y")}};
         QTest::newRow("CR LF, LF CR, CR, LF")
             << QByteArray("a:i:1\r\nb:i:2\n\rc:i:3\rd:i:4\ne:i:5\r\n")
-            << SettingsMap{
-                   {"a:i:", "1"}, {"b:i:", "2"}, {"c:i:", "3"}, {"d:i:", "4"}, {"e:i:", "5"}};
+            << SettingsMap{{QStringLiteral("a:i:"), QStringLiteral("1")},
+                           {QStringLiteral("b:i:"), QStringLiteral("2")},
+                           {QStringLiteral("c:i:"), QStringLiteral("3")},
+                           {QStringLiteral("d:i:"), QStringLiteral("4")},
+                           {QStringLiteral("e:i:"), QStringLiteral("5")}};
         QTest::newRow("CR CR and LF LF are two line ends")
             << QByteArray("a:i:1\r\rb:i:2\n\nc:i:3\r\n\r\nd:i:4\n\r\n\re:i:5\r\n")
-            << SettingsMap{
-                   {"a:i:", "1"}, {"b:i:", "2"}, {"c:i:", "3"}, {"d:i:", "4"}, {"e:i:", "5"}};
+            << SettingsMap{{QStringLiteral("a:i:"), QStringLiteral("1")},
+                           {QStringLiteral("b:i:"), QStringLiteral("2")},
+                           {QStringLiteral("c:i:"), QStringLiteral("3")},
+                           {QStringLiteral("d:i:"), QStringLiteral("4")},
+                           {QStringLiteral("e:i:"), QStringLiteral("5")}};
         QTest::newRow("last line without line end")
-            << QByteArray("a:i:1\r\nb:i:2") << SettingsMap{{"a:i:", "1"}};
-        QTest::newRow("later duplicate wins") << QByteArray("k:s:first\r\nx:i:0\r\nk:s:second\r\n")
-                                              << SettingsMap{{"k:s:", "second"}, {"x:i:", "0"}};
+            << QByteArray("a:i:1\r\nb:i:2")
+            << SettingsMap{{QStringLiteral("a:i:"), QStringLiteral("1")}};
+        QTest::newRow("later duplicate wins")
+            << QByteArray("k:s:first\r\nx:i:0\r\nk:s:second\r\n")
+            << SettingsMap{{QStringLiteral("k:s:"), QStringLiteral("second")},
+                           {QStringLiteral("x:i:"), QStringLiteral("0")}};
         QTest::newRow("lines with fewer than two colons add nothing")
             << QByteArray("plain\r\n\r\nname:value\r\n:\r\na:i:1\r\n::\r\n")
-            << SettingsMap{{"a:i:", "1"}, {"::", ""}};
+            << SettingsMap{{QStringLiteral("a:i:"), QStringLiteral("1")},
+                           {QStringLiteral("::"), QStringLiteral("")}};
         QTest::newRow("UTF-8 read up to the 0 byte")
             << QByteArray("a:i:1\r\nb:i:2\r\n\0c:i:3\r\n", 22)
-            << SettingsMap{{"a:i:", "1"}, {"b:i:", "2"}};
-        QTest::newRow("UTF-8 text")
-            << QByteArray("alternate shell:s:\xD0\x91\xD1\x83\xD1\x85\r\n")
-            << SettingsMap{{"alternate shell:s:", QString::fromUtf8("\xD0\x91\xD1\x83\xD1\x85")}};
+            << SettingsMap{{QStringLiteral("a:i:"), QStringLiteral("1")},
+                           {QStringLiteral("b:i:"), QStringLiteral("2")}};
+        QTest::newRow("UTF-8 text") << QByteArray("alternate shell:s:\xD0\x91\xD1\x83\xD1\x85\r\n")
+                                    << SettingsMap{{QStringLiteral("alternate shell:s:"),
+                                                    QString::fromUtf8("\xD0\x91\xD1\x83\xD1\x85")}};
         QTest::newRow("only line ends") << QByteArray("\r\n\r\n") << SettingsMap();
         QTest::newRow("no complete line") << QByteArray("a:i:1") << SettingsMap();
     }
@@ -81,7 +96,7 @@ private slots:
     {
         QFETCH(QByteArray, data);
         QFETCH(SettingsMap, expected);
-        SettingsMap map{{"stale:s:", "left from before"}};
+        SettingsMap map{{QStringLiteral("stale:s:"), QStringLiteral("left from before")}};
         QTest::ignoreMessage(QtDebugMsg, "UTF-8");
         QTest::ignoreMessage(
             QtDebugMsg, qPrintable(QStringLiteral("RDP file were parsed %1").arg(expected.size())));
@@ -122,8 +137,9 @@ private slots:
         QTest::ignoreMessage(QtDebugMsg, "RDP file were parsed 46");
         QVERIFY(parseRdpSettings(withBom(QString::fromUtf8(utf8)), fromUtf16));
         QCOMPARE(fromUtf16, fromUtf8);
-        QCOMPARE(fromUtf8.value("full address:s:"), QStringLiteral("rdp.korvelia.example:9991"));
-        QVERIFY(fromUtf8.contains("password 51:b:"));
+        QCOMPARE(fromUtf8.value(QStringLiteral("full address:s:")),
+                 QStringLiteral("rdp.korvelia.example:9991"));
+        QVERIFY(fromUtf8.contains(QStringLiteral("password 51:b:")));
     }
 
     // Two bytes or fewer: false, nothing logged, the map as it was.
@@ -140,7 +156,7 @@ private slots:
     void tooShortKeepsMap()
     {
         QFETCH(QByteArray, data);
-        const SettingsMap before{{"username:s:", "kept"}};
+        const SettingsMap before{{QStringLiteral("username:s:"), QStringLiteral("kept")}};
         SettingsMap map = before;
         bool parsed = true;
         {

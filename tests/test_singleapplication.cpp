@@ -50,8 +50,8 @@ runProbe(const QStringList &texts,
     const QByteArray errorOutput = probe.readAllStandardError();
     if (errors)
         *errors = errorOutput;
-    QStringList lines =
-        QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    QStringList lines = QString::fromUtf8(probe.readAllStandardOutput())
+                            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     if (probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
         lines << QStringLiteral("exit %1: %2")
                      .arg(probe.exitCode())
@@ -104,7 +104,8 @@ private slots:
     {
         const QString cyrillic = QStringLiteral("Привет");
         QCOMPARE(runProbe({QStringLiteral("KORVELIA.another.instance"), cyrillic}),
-                 QStringList({"running", "true", "true"}));
+                 QStringList(
+                     {QStringLiteral("running"), QStringLiteral("true"), QStringLiteral("true")}));
 
         QByteArray expected;
         expected += char(25);
@@ -124,9 +125,11 @@ private slots:
 
     void nextRecordAfterPollStartsAtZero()
     {
-        QCOMPARE(runProbe({QStringLiteral("first")}), QStringList({"running", "true"}));
+        QCOMPARE(runProbe({QStringLiteral("first")}),
+                 QStringList({QStringLiteral("running"), QStringLiteral("true")}));
         singleApp()->checkForMessage();
-        QCOMPARE(runProbe({QStringLiteral("ab")}), QStringList({"running", "true"}));
+        QCOMPARE(runProbe({QStringLiteral("ab")}),
+                 QStringList({QStringLiteral("running"), QStringLiteral("true")}));
         // The new record overwrites the old one from offset 0; the old text's
         // tail lies past the end marker.
         QCOMPARE(mailbox(5), QByteArray("\x02"
@@ -146,32 +149,37 @@ private slots:
     {
         QTest::addColumn<QStringList>("texts");
         QTest::addColumn<QStringList>("results");
-        QTest::newRow("empty") << QStringList{""} << QStringList{"false"};
-        QTest::newRow("127 bytes") << QStringList{"@127"} << QStringList{"true"};
-        QTest::newRow("128 bytes") << QStringList{"@128"} << QStringList{"false"};
+        QTest::newRow("empty") << QStringList{QStringLiteral("")}
+                               << QStringList{QStringLiteral("false")};
+        QTest::newRow("127 bytes")
+            << QStringList{QStringLiteral("@127")} << QStringList{QStringLiteral("true")};
+        QTest::newRow("128 bytes")
+            << QStringList{QStringLiteral("@128")} << QStringList{QStringLiteral("false")};
         // 64 two-byte letters are 128 bytes although only 64 characters.
         QTest::newRow("64 Cyrillic letters")
-            << QStringList{QString(64, QChar(0x0416))} << QStringList{"false"};
+            << QStringList{QString(64, QChar(0x0416))} << QStringList{QStringLiteral("false")};
         QTest::newRow("63 Cyrillic letters")
-            << QStringList{QString(63, QChar(0x0416))} << QStringList{"true"};
+            << QStringList{QString(63, QChar(0x0416))} << QStringList{QStringLiteral("true")};
         // 39 records of 128 bytes end at 4992: 8 bytes are left for a length
         // byte, the text and the end marker.
-        QTest::newRow("full mailbox") << (repeat("@127", 40)) << (repeat("true", 39) << "false");
-        QTest::newRow("exact fit") << (repeat("@127", 39) << "@7"
-                                                          << "@6")
-                                   << (repeat("true", 39) << "false"
-                                                          << "true");
+        QTest::newRow("full mailbox")
+            << (repeat(QStringLiteral("@127"), 40))
+            << (repeat(QStringLiteral("true"), 39) << QStringLiteral("false"));
+        QTest::newRow("exact fit")
+            << (repeat(QStringLiteral("@127"), 39) << QStringLiteral("@7") << QStringLiteral("@6"))
+            << (repeat(QStringLiteral("true"), 39)
+                << QStringLiteral("false") << QStringLiteral("true"));
     }
 
     void refusals()
     {
         QFETCH(QStringList, texts);
         QFETCH(QStringList, results);
-        QCOMPARE(runProbe(texts), QStringList("running") + results);
+        QCOMPARE(runProbe(texts), QStringList(QStringLiteral("running")) + results);
 
         QSignalSpy spy(singleApp(), SIGNAL(messageAvailable(QStringList)));
         singleApp()->checkForMessage();
-        const int accepted = results.count("true");
+        const int accepted = results.count(QStringLiteral("true"));
         QCOMPARE(spy.count(), accepted ? 1 : 0);
         if (accepted) {
             const QStringList got = spy.at(0).at(0).toStringList();
@@ -204,7 +212,8 @@ private slots:
         QCOMPARE(
             runProbe({QStringLiteral("--poll"), QStringLiteral("text"), QStringLiteral("--poll")},
                      environment, &errors),
-            QStringList({"first", "polled", "false", "polled"}));
+            QStringList({QStringLiteral("first"), QStringLiteral("polled"), QStringLiteral("false"),
+                         QStringLiteral("polled")}));
         QVERIFY(errors.contains("SingleApp error"));
     }
 
@@ -218,7 +227,7 @@ private slots:
             mReceiver.reset(new QSignalSpy(singleApp(), SIGNAL(messageAvailable(QStringList))));
         });
         QCOMPARE(runProbe({QStringLiteral("KORVELIA.another.instance")}),
-                 QStringList({"running", "true"}));
+                 QStringList({QStringLiteral("running"), QStringLiteral("true")}));
         const QByteArray posted = char(25) + QByteArray("KORVELIA.another.instance") + '\0';
         singleApp()->checkForMessage();
         singleApp()->checkForMessage();
@@ -268,11 +277,13 @@ private slots:
         {
             HeldLock someoneElse(mailboxPath());
             QVERIFY(someoneElse.held());
-            QCOMPARE(runProbe({QStringLiteral("held")}), QStringList({"running", "false"}));
+            QCOMPARE(runProbe({QStringLiteral("held")}),
+                     QStringList({QStringLiteral("running"), QStringLiteral("false")}));
             singleApp()->checkForMessage();
             QCOMPARE(spy.count(), 0);
         }
-        QCOMPARE(runProbe({QStringLiteral("free")}), QStringList({"running", "true"}));
+        QCOMPARE(runProbe({QStringLiteral("free")}),
+                 QStringList({QStringLiteral("running"), QStringLiteral("true")}));
         singleApp()->checkForMessage();
         QCOMPARE(spy.count(), 1);
         QCOMPARE(spy.at(0).at(0).toStringList(), QStringList({QStringLiteral("free")}));
@@ -332,7 +343,8 @@ private slots:
         else if (kind == QLatin1String("folder"))
             QVERIFY(QDir().mkdir(name));
 
-        QCOMPARE(runProbe({QStringLiteral("text")}), QStringList({"running", "false"}));
+        QCOMPARE(runProbe({QStringLiteral("text")}),
+                 QStringList({QStringLiteral("running"), QStringLiteral("false")}));
         if (kind != QLatin1String("folder")) {
             QFile file(watched);
             QVERIFY(file.open(QIODevice::ReadOnly));
@@ -380,7 +392,8 @@ private slots:
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-        QCOMPARE(runProbe({QStringLiteral("text")}, environment), QStringList({"first", "false"}));
+        QCOMPARE(runProbe({QStringLiteral("text")}, environment),
+                 QStringList({QStringLiteral("first"), QStringLiteral("false")}));
 
         // The guard's files are made in a folder only the user can enter: a
         // folder open to others is either left alone or closed first.

@@ -97,8 +97,8 @@ private slots:
     void freshHomeWithoutServer()
     {
         Start program;
-        program.writeIni(
-            {{"host", QStringLiteral("http://127.0.0.1:%1/dovave/").arg(closedPort())}});
+        program.writeIni({{QStringLiteral("host"),
+                           QStringLiteral("http://127.0.0.1:%1/dovave/").arg(closedPort())}});
         QVERIFY(program.start());
         QVERIFY2(program.waitForEndStep(60000) >= 0, program.output.constData());
         QCOMPARE(program.storedCopy(), builtInBytes());
@@ -125,7 +125,7 @@ private slots:
         QVERIFY(server.start());
         server.silent();
         Start program;
-        program.writeIni({{"host", server.baseUrl()}});
+        program.writeIni({{QStringLiteral("host"), server.baseUrl()}});
         QVERIFY(program.start());
         const qint64 took = program.waitForEndStep(60000);
         QVERIFY2(took >= 0, program.output.constData());
@@ -165,7 +165,7 @@ private slots:
         QVERIFY(server.start());
         server.answer(200, documentOf(document));
         Start program;
-        program.writeIni({{"host", server.baseUrl()}});
+        program.writeIni({{QStringLiteral("host"), server.baseUrl()}});
         QVERIFY(program.start({QStringLiteral("--config"), path}));
         QVERIFY2(program.waitForEndStep(60000) >= 0, program.output.constData());
         QCOMPARE(program.storedCopy(), documentOf(document));
@@ -206,7 +206,7 @@ private slots:
         QVERIFY(server.start());
         server.silent();
         Start program;
-        program.writeIni({{"host", server.baseUrl()}});
+        program.writeIni({{QStringLiteral("host"), server.baseUrl()}});
         QVERIFY(program.start({QStringLiteral("--config"), path}));
         QVERIFY2(program.waitForEndStep(60000) >= 0, program.output.constData());
         QCOMPARE(program.storedCopy(), documentOf(document));

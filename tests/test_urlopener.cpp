@@ -56,7 +56,8 @@ void TestUrlOpener::opens()
     QFETCH(QString, address);
     QFETCH(bool, opened);
     if (!opened)
-        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^refused to open address"));
+        QTest::ignoreMessage(QtDebugMsg,
+                             QRegularExpression(QStringLiteral("^refused to open address")));
     QCOMPARE(openExternalUrl(address), opened);
     QCOMPARE(gOpened.size(), opened ? 1 : 0);
     if (opened)
