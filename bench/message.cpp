@@ -156,6 +156,13 @@ QVector<Case> hostileCases()
          repeated(QStringLiteral("<p>"), maxMessageHtmlLength / 3)},
         {"a million bytes of <b><i></b></i> (refused)",
          repeated(QStringLiteral("<b><i></b></i>"), maxMessageHtmlLength / 14)},
+        {"a million bytes of open spans and stray end tags (refused)",
+         repeated(QStringLiteral("<span>"), maxMessageHtmlLength / 12) +
+             repeated(QStringLiteral("</i>"), maxMessageHtmlLength / 8)},
+        {"a million bytes of open <b> (refused)",
+         repeated(QStringLiteral("<b>"), maxMessageHtmlLength / 3)},
+        {"a million bytes of attributes without values (refused)",
+         QStringLiteral("<p") + repeated(QStringLiteral(" a"), maxMessageHtmlLength / 2 - 2)},
         {"descendant selector over 1995 nested spans (refused)",
          QStringLiteral("<style>q span{color:red}</style>") +
              repeated(QStringLiteral("<span>"), 1995) + QStringLiteral("x")},

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QPixmap>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QtTest>
 #include <memory>
@@ -84,6 +85,35 @@ QString spanSizes(int first, int count, const QString &text)
     for (int n = first; n < first + count; ++n)
         html += QStringLiteral("<span style=\"font-size:%1px\">%2</span> ").arg(n).arg(text);
     return html;
+}
+
+// Spans of the given font sizes, each also in every one of the styles.
+QString spanFonts(int first, int count, const QStringList &styles)
+{
+    QString html;
+    for (int n = first; n < first + count; ++n)
+        for (const QString &style : styles)
+            html +=
+                QStringLiteral("<span style=\"font-size:%1px; %2\">a</span> ").arg(n).arg(style);
+    return html;
+}
+
+// Attributes a0 to a<count - 1>, each with the value written.
+QString attributes(int count, const QString &value)
+{
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += QStringLiteral(" a%1").arg(i) + value;
+    return text;
+}
+
+bool showsRed(const QTextDocument &document)
+{
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().foreground().color() == QColor(Qt::red))
+                return true;
+    return false;
 }
 
 struct Sanitized
@@ -224,7 +254,8 @@ private slots:
             << sheetNest + repeated(QStringLiteral("<span>"), 1995) + QStringLiteral("Глубоко")
             << QStringLiteral("nested too deep") << QStringList() << QString();
         QTest::newRow("descendant selector over 30 nested spans")
-            << sheetNest + repeated(QStringLiteral("<span>"), 30) + QStringLiteral("Глубоко")
+            << QStringLiteral("<style>span span{color:red}</style>") +
+                   repeated(QStringLiteral("<span>"), 30) + QStringLiteral("Глубоко")
             << QStringLiteral("fits") << QStringList{QStringLiteral("style"), QStringLiteral("red")}
             << QStringLiteral("Глубоко");
         const QString large = monoPicture(2048);
@@ -274,11 +305,42 @@ private slots:
             << QStringList() << QString();
         QTest::newRow("31 font sizes")
             << spanSizes(8, 31, QStringLiteral("a")) << QStringLiteral("fits") << QStringList()
-            << QStringLiteral("font-size:38px");
+            << QStringLiteral("<span style=\"font-size:38px;\">a</span>");
+        QTest::newRow("16 font sizes, italic and oblique")
+            << spanFonts(
+                   8, 16,
+                   {QStringLiteral("font-style:italic"), QStringLiteral("font-style:oblique")})
+            << QStringLiteral("too many fonts") << QStringList() << QString();
+        QTest::newRow("16 font sizes, plain and superscript")
+            << spanFonts(8, 16, {QString(), QStringLiteral("vertical-align:super")})
+            << QStringLiteral("too many fonts") << QStringList() << QString();
         QTest::newRow("too many attributes")
-            << QStringLiteral("<p") + repeated(QStringLiteral(" a=1"), 20000) +
+            << QStringLiteral("<p") + attributes(20000, QStringLiteral("=1")) +
                    QStringLiteral(">x</p>")
             << QStringLiteral("too many attributes") << QStringList() << QString();
+        QTest::newRow("attributes without values")
+            << QStringLiteral("<p") + attributes(40, QString()) + QStringLiteral(">x</p>")
+            << QStringLiteral("too many attributes") << QStringList() << QString();
+        // A quote where the parser reads none, then values holding '>'.
+        const QString hidden = QStringLiteral("<p") + attributes(40, QStringLiteral("=\">\"")) +
+                               QStringLiteral(">x</p>");
+        QTest::newRow("attributes after a quote in a comment")
+            << QStringLiteral("<!-- x=\" -->") + hidden << QStringLiteral("too many attributes")
+            << QStringList() << QString();
+        QTest::newRow("attributes after a quote in an end tag")
+            << QStringLiteral("</b x=\">") + hidden << QStringLiteral("too many attributes")
+            << QStringList() << QString();
+        QTest::newRow("attributes after a quote in text")
+            << QStringLiteral("1 < 2 x=\"") + hidden << QStringLiteral("too many attributes")
+            << QStringList() << QString();
+        QTest::newRow("attributes after a quote in a script")
+            << QStringLiteral("<script>a<b x=\"</script>") + hidden
+            << QStringLiteral("too many attributes") << QStringList() << QString();
+        // Each stray end tag is looked for through every open element.
+        QTest::newRow("stray end tags over 300 open unknown elements")
+            << repeated(QStringLiteral("<blink>"), 300) + QStringLiteral("x") +
+                   repeated(QStringLiteral("</i>"), 10)
+            << QStringLiteral("nested too deep") << QStringList() << QString();
         QTest::newRow("attributes hidden behind a stray quote")
             << QStringLiteral("<p a=x\"") + repeated(QStringLiteral(" a=1"), 40) +
                    QStringLiteral(">x</p>")
@@ -306,6 +368,8 @@ private slots:
         for (const QString &text : never)
             QVERIFY2(!result.kept.contains(text, Qt::CaseInsensitive), qPrintable(text));
         QVERIFY2(result.kept.contains(holds), qPrintable(result.kept.left(400)));
+        // Text is red only where the kept markup itself asks for it.
+        QCOMPARE(showsRed(*result.document), holds.contains(QLatin1String("#ff0000")));
         QVERIFY(result.measure.fonts <= maxMessageFonts);
     }
 
@@ -357,6 +421,10 @@ private slots:
         QTest::newRow("nested past the parser's own depth")
             << repeated(QStringLiteral("<span>"), 100000) + QStringLiteral("Глубоко")
             << QStringLiteral("Глубоко");
+        QTest::newRow("stray end tags past the parsed depth")
+            << QStringLiteral("Начало") + repeated(QStringLiteral("<b>"), 1000) +
+                   repeated(QStringLiteral("</i>"), 1000) + QStringLiteral("Глубоко")
+            << QStringLiteral("Начало\nГлубоко");
         QTest::newRow("longer than the markup bound")
             << QStringLiteral("<p>a</p>") + QString(maxMessageHtmlLength, QLatin1Char(' ')) +
                    QStringLiteral("<p>b</p>")

@@ -4,8 +4,10 @@
 #include <QStringList>
 #include <QUrl>
 #include <QVector>
+#include <algorithm>
 #include <cstring>
 #include <libxml/HTMLparser.h>
+#include <libxml/SAX2.h>
 
 // The allowlist. Elements: p, br, span, div, b, i, u, font, a, img, table,
 // tr, td, th, ul, ol, li, h1-h6, hr, center, and body for its style.
@@ -302,12 +304,16 @@ struct FontKey
     QString family;
     QString size;
     QString weight = QStringLiteral("400");
-    bool italic = false;
+    // Italic and oblique are fonts of their own.
+    QString slant = QStringLiteral("normal");
+    // A superscript or subscript is drawn at a smaller size of the font
+    // (qtextengine.cpp, QTextEngine::fontEngine).
+    bool scaled = false;
 
     QString text() const
     {
-        return family + QLatin1Char('|') + size + QLatin1Char('|') + weight +
-               (italic ? QLatin1String("|i") : QLatin1String("|"));
+        return family + QLatin1Char('|') + size + QLatin1Char('|') + weight + QLatin1Char('|') +
+               slant + (scaled ? QLatin1String("|s") : QLatin1String("|"));
     }
 };
 
@@ -345,8 +351,7 @@ QString keptDeclaration(const QString &name, const QString &value, FontKey *font
         }
     } else if (name == QLatin1String("font-style")) {
         if (isOneOf(value, {"normal", "italic", "oblique"})) {
-            kept = value.toLower();
-            font->italic = kept != QLatin1String("normal");
+            font->slant = kept = value.toLower();
         }
     } else if (name == QLatin1String("text-align")) {
         if (isOneOf(value, {"left", "right", "center", "justify"}))
@@ -359,8 +364,10 @@ QString keptDeclaration(const QString &name, const QString &value, FontKey *font
         if (known)
             kept = words.join(QLatin1Char(' ')).toLower();
     } else if (name == QLatin1String("vertical-align")) {
-        if (isOneOf(value, {"baseline", "sub", "super", "middle", "top", "bottom"}))
+        if (isOneOf(value, {"baseline", "sub", "super", "middle", "top", "bottom"})) {
             kept = value.toLower();
+            font->scaled = kept == QLatin1String("sub") || kept == QLatin1String("super");
+        }
     } else if (name == QLatin1String("margin") || name == QLatin1String("padding")) {
         kept = keptSpacings(value, 4);
     } else if (name.startsWith(QLatin1String("margin-")) ||
@@ -502,23 +509,73 @@ bool hasAttribute(const ElementRule &rule, const QString &name)
     return names.contains(name);
 }
 
+// The elements the parser keeps open at most. It looks for each end tag,
+// and for each <body>, through all the open elements (HTMLparser.c,
+// htmlParseEndTag and htmlParseStartTag): 40,000 open spans and as many
+// stray end tags took 3.6 s. Past this the parse stops, and the message is
+// refused (its text is shown up to there).
+constexpr int maxParsedDepth = 256;
+
+// Where the last parse of this thread stopped, in its bytes.
+thread_local qint64 tStoppedAt = 0;
+
+void startElement(void *context, const xmlChar *name, const xmlChar **attributes)
+{
+    const auto parser = static_cast<htmlParserCtxtPtr>(context);
+    if (parser->nameNr > maxParsedDepth) {
+        // The parser is at the start tag's end.
+        if (parser->input) {
+            const xmlChar *at = parser->input->cur;
+            if (at[0] == '/' && at[1] == '>')
+                at += 2;
+            else if (at[0] == '>')
+                ++at;
+            tStoppedAt = at - parser->input->base;
+        }
+        xmlStopParser(parser);
+        return;
+    }
+    xmlSAX2StartElement(context, name, attributes);
+}
+
 struct ParsedDocument
 {
-    explicit ParsedDocument(const QString &html)
+    explicit ParsedDocument(const QString &html) : ParsedDocument(parserBytes(html), 0) {}
+
+    // The parser takes a zero byte for the end of a tag or of the document;
+    // the attribute count takes it for any other character.
+    static QByteArray parserBytes(const QString &html)
+    {
+        QByteArray bytes = html.toUtf8();
+        if (bytes.contains('\0'))
+            bytes.replace('\0', QByteArray("\xef\xbf\xbd"));
+        return bytes;
+    }
+
+    // Parses bytes from offset on.
+    ParsedDocument(const QByteArray &bytes, int offset)
     {
         static const bool initialised = [] {
             xmlInitParser();
             return true;
         }();
         Q_UNUSED(initialised)
-        const QByteArray bytes = html.toUtf8();
-        // Without XML_PARSE_HUGE the parser stops at 256 levels and drops the
-        // rest, text included; it nests without recursion, so the length
-        // bound is what bounds it (a million bytes of "<span>" in a quarter
-        // of a second).
-        doc = htmlReadMemory(bytes.constData(), bytes.size(), nullptr, "UTF-8",
-                             HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
-                                 HTML_PARSE_IGNORE_ENC | XML_PARSE_HUGE);
+        htmlParserCtxtPtr parser = htmlNewParserCtxt();
+        if (!parser)
+            return;
+        parser->sax->startElement = startElement;
+        tStoppedAt = 0;
+        // XML_PARSE_HUGE: the parser's own depth bound would drop the rest
+        // of the document silently; the bound above refuses it instead.
+        doc = htmlCtxtReadMemory(parser, bytes.constData() + offset, bytes.size() - offset, nullptr,
+                                 "UTF-8",
+                                 HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
+                                     HTML_PARSE_IGNORE_ENC | XML_PARSE_HUGE);
+        // Errors after a stop are not reported, so the stop is the last.
+        tooDeep = parser->errNo == XML_ERR_USER_STOP;
+        if (tooDeep)
+            stoppedAt = offset + int(tStoppedAt);
+        htmlFreeParserCtxt(parser);
     }
     ~ParsedDocument()
     {
@@ -529,42 +586,111 @@ struct ParsedDocument
     ParsedDocument &operator=(const ParsedDocument &) = delete;
 
     htmlDocPtr doc = nullptr;
+    bool tooDeep = false;
+    // Where the parse stopped (past the start tag too deep) in the bytes.
+    int stoppedAt = 0;
 };
 
-// The only lexical step before the parser: no tag holds more '=' outside
-// its quoted values than the bound. A quote opens a value only after '=',
-// as in libxml2's reading of attributes.
+// The only lexical step before the parser: no tag holds more attributes than
+// the bound. It follows libxml2's reading of a start tag (HTMLparser.c,
+// htmlParseStartTag, htmlParseAttribute, htmlParseAttValue): a name, blanks,
+// '=' and a value, quoted only right after the '=', a bogus attribute up to
+// the next blank, and a name cut every 100 characters. Where a tag starts
+// depends on comments, end tags, scripts and text, so every '<' before a
+// name's first character is taken as one: all the readings are followed at
+// once, as one set of states, each with the most attributes any reading in
+// it has counted (a reading's future depends on its state alone).
 bool attributesWithinBound(const QString &html)
 {
-    bool inTag = false;
-    bool afterEquals = false;
-    QChar quote;
-    int equals = 0;
-    for (const QChar c : html) {
-        if (!inTag) {
-            if (c == QLatin1Char('<')) {
-                inTag = true;
-                equals = 0;
-                afterEquals = false;
+    enum State { TagName, Between, Name, AfterName, AfterEquals, Unquoted, Double, Single, Bogus };
+    constexpr int states = Bogus + 1;
+    constexpr int nameCut = 100; // HTML_PARSER_BUFFER_SIZE
+    const auto blank = [](ushort u) { return u == ' ' || u == '\t' || u == '\n' || u == '\r'; };
+    const auto isNameStart = [](ushort u) {
+        return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == ':' || u == '.';
+    };
+    const auto isNameChar = [&](ushort u) {
+        return isNameStart(u) || (u >= '0' && u <= '9') || u == '-';
+    };
+    // -1: no reading is in the state; otherwise its most attributes.
+    int count[states];
+    int nameLength[states];
+    std::fill(count, count + states, -1);
+    std::fill(nameLength, nameLength + states, 0);
+    int next[states];
+    int nextLength[states];
+    const int size = html.size();
+    for (int i = 0; i < size; ++i) {
+        const ushort u = html.at(i).unicode();
+        std::fill(next, next + states, -1);
+        std::fill(nextLength, nextLength + states, 0);
+        const auto go = [&](State state, int attributes, int length) {
+            if (attributes > next[state])
+                next[state] = attributes;
+            nextLength[state] = qMax(nextLength[state], length);
+        };
+        for (int s = 0; s < states; ++s) {
+            const int n = count[s];
+            if (n < 0)
+                continue;
+            State state = State(s);
+            // A name ends: the tag's goes on to its attributes, an
+            // attribute's to its '='.
+            if (state == TagName && !isNameChar(u))
+                state = Between;
+            if (state == Name && !isNameChar(u))
+                state = AfterName;
+            if (state == AfterName && !blank(u) && u != '=')
+                state = Between;
+            switch (state) {
+            case TagName:
+            case Name:
+                if (nameLength[s] + 1 >= nameCut)
+                    go(Name, n + 1, 0);
+                else
+                    go(state, n, nameLength[s] + 1);
+                break;
+            case Between:
+                if (isNameStart(u))
+                    go(Name, n + 1, 1);
+                else if (blank(u))
+                    go(Between, n, 0);
+                else if (u != '>')
+                    go(Bogus, n, 0);
+                break;
+            case AfterName:
+                go(u == '=' ? AfterEquals : AfterName, n, 0);
+                break;
+            case AfterEquals:
+                if (u == '"')
+                    go(Double, n, 0);
+                else if (u == '\'')
+                    go(Single, n, 0);
+                else if (blank(u))
+                    go(AfterEquals, n, 0);
+                else if (u != '>')
+                    go(Unquoted, n, 0);
+                break;
+            case Unquoted:
+            case Bogus:
+                if (blank(u))
+                    go(Between, n, 0);
+                else if (u != '>')
+                    go(state, n, 0);
+                break;
+            case Double:
+            case Single:
+                go(u == (state == Double ? '"' : '\'') ? Between : state, n, 0);
+                break;
             }
-            continue;
         }
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-            continue;
-        }
-        if (c == QLatin1Char('>')) {
-            inTag = false;
-        } else if (c == QLatin1Char('=')) {
-            if (++equals > maxMessageTagAttributes)
+        if (u == '<' && i + 1 < size && isNameStart(html.at(i + 1).unicode()))
+            go(TagName, 0, 0);
+        for (int s = 0; s < states; ++s) {
+            if (next[s] > maxMessageTagAttributes)
                 return false;
-            afterEquals = true;
-        } else if (afterEquals && (c == QLatin1Char('"') || c == QLatin1Char('\''))) {
-            quote = c;
-            afterEquals = false;
-        } else if (!c.isSpace()) {
-            afterEquals = false;
+            count[s] = next[s];
+            nameLength[s] = nextLength[s];
         }
     }
     return true;
@@ -761,7 +887,7 @@ private:
         if (name == QLatin1String("b") || name == QLatin1String("th"))
             font->weight = QStringLiteral("700");
         else if (name == QLatin1String("i"))
-            font->italic = true;
+            font->slant = QStringLiteral("italic");
         else if (name.size() == 2 && name.at(0) == QLatin1Char('h') && name.at(1).isDigit()) {
             font->size = name;
             font->weight = QStringLiteral("700");
@@ -928,8 +1054,16 @@ SanitizedMessage keptOnce(const QString &html, const MessagePictureSize &picture
     if (!parsed.doc)
         return message;
     TreeWriter writer(pictureSize);
-    // Inside a body the parser implies no paragraph around bare text.
-    if (writer.write(parsed.doc->children))
+    // Inside a body the parser implies no paragraph around bare text. A
+    // parse stopped too deep is refused, by the first bound its tree passes.
+    const bool fits = writer.write(parsed.doc->children);
+    if (fits && parsed.tooDeep) {
+        message.measure = writer.measure();
+        message.measure.check = MessageHtmlCheck::TooDeep;
+        message.measure.depth = qMax(message.measure.depth, maxParsedDepth + 1);
+        return message;
+    }
+    if (fits)
         message.html = writer.html().startsWith(QLatin1String("<body"))
                            ? writer.html()
                            : QLatin1String("<body>") + writer.html() + QLatin1String("</body>");
@@ -1012,6 +1146,35 @@ private:
     bool mPendingSpace = false;
 };
 
+// The text of the parsed tree, walked without recursion: each entry is the
+// next node of one level and the element that level belongs to.
+void writePlainText(xmlNode *first, PlainTextWriter *writer)
+{
+    QVector<QPair<xmlNode *, QString>> pending{{first, QString()}};
+    while (!pending.isEmpty() && !writer->full()) {
+        xmlNode *node = pending.last().first;
+        if (!node) {
+            const QString name = pending.takeLast().second;
+            if (endsLine(name))
+                writer->breakLine();
+            else if (isCell(name))
+                writer->addText(QStringLiteral(" "));
+            continue;
+        }
+        pending.last().first = node->next;
+        if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
+            writer->addText(utf8(node->content));
+        } else if (node->type == XML_ELEMENT_NODE) {
+            const QString name = utf8(node->name).toLower();
+            if (isHidden(name))
+                continue;
+            if (endsLine(name))
+                writer->breakLine();
+            pending.append({node->children, name});
+        }
+    }
+}
+
 } // namespace
 
 QString messagePlainText(const QString &html)
@@ -1022,33 +1185,17 @@ QString messagePlainText(const QString &html)
     if (!attributesWithinBound(start))
         return QString();
     PlainTextWriter writer;
-    const ParsedDocument parsed(start);
-    if (!parsed.doc)
-        return QString();
-    // The parsed tree, walked without recursion: each entry is the next node
-    // of one level and the element that level belongs to.
-    QVector<QPair<xmlNode *, QString>> pending{{parsed.doc->children, QString()}};
-    while (!pending.isEmpty() && !writer.full()) {
-        xmlNode *node = pending.last().first;
-        if (!node) {
-            const QString name = pending.takeLast().second;
-            if (endsLine(name))
-                writer.breakLine();
-            else if (isCell(name))
-                writer.addText(QStringLiteral(" "));
-            continue;
-        }
-        pending.last().first = node->next;
-        if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
-            writer.addText(utf8(node->content));
-        } else if (node->type == XML_ELEMENT_NODE) {
-            const QString name = utf8(node->name).toLower();
-            if (isHidden(name))
-                continue;
-            if (endsLine(name))
-                writer.breakLine();
-            pending.append({node->children, name});
-        }
+    // A parse that stops too deep goes on from there, with the open
+    // elements closed, so that the text of a deep message is read to its end.
+    const QByteArray bytes = ParsedDocument::parserBytes(start);
+    for (int offset = 0; offset < bytes.size() && !writer.full();) {
+        const ParsedDocument parsed(bytes, offset);
+        if (!parsed.doc)
+            break;
+        writePlainText(parsed.doc->children, &writer);
+        if (!parsed.tooDeep || parsed.stoppedAt <= offset)
+            break;
+        offset = parsed.stoppedAt;
     }
     return writer.text();
 }

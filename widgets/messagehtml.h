@@ -29,8 +29,10 @@ constexpr int maxMessageCells = 4096;
 // Its text as Qt shows it (blank runs as one), the longest run without a
 // blank, and the sum of the squares of those runs' lengths: in a narrow
 // column every run is broken into lines of one character, and each line
-// looks again through the rest of its run.
-constexpr int maxMessageTextLength = 16 * 1024;
+// looks again through the rest of its run. The text costs most of the worst
+// message's layout (in tables a pixel wide, a line for every character):
+// 8,192 characters are still many times any announcement.
+constexpr int maxMessageTextLength = 8 * 1024;
 constexpr int maxMessageWordLength = 512;
 constexpr qint64 maxMessageBreakWork = 1024 * 1024;
 // Pictures: every <img>, and the pixels they are drawn at together.
