@@ -6,6 +6,10 @@ add_library(korvel_warnings INTERFACE)
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   target_compile_options(korvel_warnings INTERFACE -Wall -Wextra -Wshadow)
 endif()
+# No implicit conversions between char strings and QString or QUrl: each one
+# names its encoding (QStringLiteral, QLatin1String, QString::fromUtf8).
+target_compile_definitions(korvel_warnings INTERFACE
+  QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_URL_CAST_FROM_STRING)
 option(KORVEL_WERROR "Treat compiler warnings as errors" OFF)
 if(KORVEL_WERROR AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   target_compile_options(korvel_warnings INTERFACE -Werror)

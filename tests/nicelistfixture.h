@@ -16,7 +16,7 @@ constexpr int L = UiMetrics::listRowHeight;
 
 inline QStringList profile(const QString &name, const QString &kind, const QString &tariff,
                            const QString &address, const QString &login,
-                           const QString &password = "secret")
+                           const QString &password = QStringLiteral("secret"))
 {
     return QStringList{name, kind, tariff, address, login, password};
 }
@@ -49,7 +49,7 @@ inline QLabel *textLabel(NiceListItem *row)
 inline QString captionAt(NiceList *list, int i)
 {
     NiceListItem *row = rowAtIndex(list, i);
-    return row ? textLabel(row)->text() : QString("<no row>");
+    return row ? textLabel(row)->text() : QStringLiteral("<no row>");
 }
 
 inline bool samePixmap(const QLabel *label, const QString &path)
@@ -81,8 +81,9 @@ inline NiceList *makeList(const QStringList &profileNames)
 {
     auto *list = new NiceList;
     for (int i = 0; i < profileNames.size(); ++i)
-        list->addItem(profile(profileNames.at(i), "0", "0", "host" + QString::number(i),
-                              "user" + QString::number(i)));
+        list->addItem(profile(profileNames.at(i), QStringLiteral("0"), QStringLiteral("0"),
+                              QStringLiteral("host") + QString::number(i),
+                              QStringLiteral("user") + QString::number(i)));
     showList(list);
     return list;
 }

@@ -64,36 +64,36 @@ extern "C" void png_read_image(png_structrp png, png_bytepp rows)
 namespace {
 
 const QStringList scrollBarStyleLines = {
-    "QScrollBar:vertical {",
-    "    border: 0px;",
-    "    background:white;",
-    "    width:15px;    ",
-    "    margin: 0px 0px 0px 0px;",
-    "}",
-    "QScrollBar::handle:vertical {",
-    "    background: qlineargradient(x1:0, y1:0, x2:1, y2:0,",
-    "    stop: 0  #ef7f1a, stop: 0.5 #ef7f1a,  stop:1 #ef7f1a);",
-    "    min-height: 0px;",
-    "}",
-    "QScrollBar::handle:vertical:hover {",
-    "    background: qlineargradient(x1:0, y1:0, x2:1, y2:0,",
-    "    stop: 0  #2b2a29, stop: 0.5 #2b2a29,  stop:1 #2b2a29);",
-    "    min-height: 0px;",
-    "}",
-    "QScrollBar::add-line:vertical {",
-    "    background: qlineargradient(x1:0, y1:0, x2:1, y2:0,",
-    "    stop: 0  #ef7f1a, stop: 0.5 #ef7f1a,  stop:1 #ef7f1a);",
-    "    height: px;",
-    "    subcontrol-position: bottom;",
-    "    subcontrol-origin: margin;",
-    "}",
-    "QScrollBar::sub-line:vertical {",
-    "    background: qlineargradient(x1:0, y1:0, x2:1, y2:0,",
-    "    stop: 0  #ef7f1a, stop: 0.5 #ef7f1a,  stop:1 #ef7f1a);",
-    "    height: 0px;",
-    "    subcontrol-position: top;",
-    "    subcontrol-origin: margin;",
-    "}"};
+    QStringLiteral("QScrollBar:vertical {"),
+    QStringLiteral("    border: 0px;"),
+    QStringLiteral("    background:white;"),
+    QStringLiteral("    width:15px;    "),
+    QStringLiteral("    margin: 0px 0px 0px 0px;"),
+    QStringLiteral("}"),
+    QStringLiteral("QScrollBar::handle:vertical {"),
+    QStringLiteral("    background: qlineargradient(x1:0, y1:0, x2:1, y2:0,"),
+    QStringLiteral("    stop: 0  #ef7f1a, stop: 0.5 #ef7f1a,  stop:1 #ef7f1a);"),
+    QStringLiteral("    min-height: 0px;"),
+    QStringLiteral("}"),
+    QStringLiteral("QScrollBar::handle:vertical:hover {"),
+    QStringLiteral("    background: qlineargradient(x1:0, y1:0, x2:1, y2:0,"),
+    QStringLiteral("    stop: 0  #2b2a29, stop: 0.5 #2b2a29,  stop:1 #2b2a29);"),
+    QStringLiteral("    min-height: 0px;"),
+    QStringLiteral("}"),
+    QStringLiteral("QScrollBar::add-line:vertical {"),
+    QStringLiteral("    background: qlineargradient(x1:0, y1:0, x2:1, y2:0,"),
+    QStringLiteral("    stop: 0  #ef7f1a, stop: 0.5 #ef7f1a,  stop:1 #ef7f1a);"),
+    QStringLiteral("    height: px;"),
+    QStringLiteral("    subcontrol-position: bottom;"),
+    QStringLiteral("    subcontrol-origin: margin;"),
+    QStringLiteral("}"),
+    QStringLiteral("QScrollBar::sub-line:vertical {"),
+    QStringLiteral("    background: qlineargradient(x1:0, y1:0, x2:1, y2:0,"),
+    QStringLiteral("    stop: 0  #ef7f1a, stop: 0.5 #ef7f1a,  stop:1 #ef7f1a);"),
+    QStringLiteral("    height: 0px;"),
+    QStringLiteral("    subcontrol-position: top;"),
+    QStringLiteral("    subcontrol-origin: margin;"),
+    QStringLiteral("}")};
 
 const QString buttonStyle = QStringLiteral(
     "QPushButton { border-image: url(:/img/dbbutton.NORMAL.png); padding-left: 25px; "
@@ -190,13 +190,16 @@ public slots:
     void open(const QUrl &url) { opened << url; }
 };
 
-const QStringList clickedSchemes = {"http", "https", "mailto",      "file",
-                                    "qrc",  "smb",   "ms-settings", "javascript"};
+const QStringList clickedSchemes = {QStringLiteral("http"),        QStringLiteral("https"),
+                                    QStringLiteral("mailto"),      QStringLiteral("file"),
+                                    QStringLiteral("qrc"),         QStringLiteral("smb"),
+                                    QStringLiteral("ms-settings"), QStringLiteral("javascript")};
 
 // Tables nested levels deep, the innermost cell holding inner.
 QString nestedTables(int levels, const QString &inner = QStringLiteral("Глубоко"))
 {
-    return repeated("<table><tr><td>", levels) + inner + repeated("</td></tr></table>", levels);
+    return repeated(QStringLiteral("<table><tr><td>"), levels) + inner +
+           repeated(QStringLiteral("</td></tr></table>"), levels);
 }
 
 // How deep the tables of a laid-out document are nested.
@@ -299,7 +302,8 @@ QByteArray pngBytes(const QImage &image)
 
 QString dataUrl(const QString &mediaType, const QByteArray &bytes)
 {
-    return "data:" + mediaType + ";base64," + QString::fromLatin1(bytes.toBase64());
+    return QStringLiteral("data:") + mediaType + QStringLiteral(";base64,") +
+           QString::fromLatin1(bytes.toBase64());
 }
 
 // An icon file whose one entry says 16x16 and holds png, of any size.
@@ -459,11 +463,13 @@ private slots:
 
         QTest::newRow("short text") << "<p>Плановые работы в субботу.</p>" << false << false;
         QTest::newRow("long text")
-            << repeated("<p>Строка объявления о работах на серверах.</p>", 120) << false << true;
+            << repeated(QStringLiteral("<p>Строка объявления о работах на серверах.</p>"), 120)
+            << false << true;
         QTest::newRow("wide text")
             << "<table width=\"1500\"><tr><td>Широкая таблица</td></tr></table>" << true << false;
-        QTest::newRow("long and wide") << "<table width=\"1500\"><tr><td>" +
-                                              repeated("<p>Строка</p>", 120) + "</td></tr></table>"
+        QTest::newRow("long and wide") << QStringLiteral("<table width=\"1500\"><tr><td>") +
+                                              repeated(QStringLiteral("<p>Строка</p>"), 120) +
+                                              QStringLiteral("</td></tr></table>")
                                        << true << true;
     }
 
@@ -584,9 +590,9 @@ private slots:
             handed << url;
             return true;
         });
-        const QString html = "<p><a href=\"#end\">В конец</a></p>" +
-                             repeated("<p>Строка объявления.</p>", 120) +
-                             "<p><a name=\"end\"></a>Конец.</p>";
+        const QString html = QStringLiteral("<p><a href=\"#end\">В конец</a></p>") +
+                             repeated(QStringLiteral("<p>Строка объявления.</p>"), 120) +
+                             QStringLiteral("<p><a name=\"end\"></a>Конец.</p>");
         int scrolledTo = 0;
         QVERIFY(showAndInspect(html, [&](AnonForm *form) {
             QCOMPARE(browser(form)->verticalScrollBar()->value(), 0);
@@ -625,41 +631,53 @@ private slots:
                                        << "tables nested too deep";
         // A cell outside a row is unwrapped: no table is nested in another.
         QTest::newRow("tables reopened in their cells")
-            << repeated("<table><td></table><td>", 25) + "Глубоко" << 0 << "Глубоко" << QString();
+            << repeated(QStringLiteral("<table><td></table><td>"), 25) + QStringLiteral("Глубоко")
+            << 0 << QStringLiteral("Глубоко") << QString();
         QTest::newRow("5000 tables") << nestedTables(5000) << 0 << "Глубоко"
                                      << "tables nested too deep";
         QTest::newRow("5000 tables never closed")
-            << repeated("<table><tr><td>", 5000) + "Глубоко" << 0 << "Глубоко"
-            << "tables nested too deep";
+            << repeated(QStringLiteral("<table><tr><td>"), 5000) + QStringLiteral("Глубоко") << 0
+            << QStringLiteral("Глубоко") << "tables nested too deep";
         QTest::newRow("cells without tables")
-            << repeated("<td></tr>", 5000) + "Глубоко" << 0 << "Глубоко" << QString();
-        QTest::newRow("5000 blocks") << repeated("<div>", 5000) + "Глубоко" << 0 << "Глубоко"
-                                     << "nested too deep";
-        QTest::newRow("5000 lists") << repeated("<ul><li>", 5000) + "Глубоко" << 0 << "Глубоко"
-                                    << "nested too deep";
+            << repeated(QStringLiteral("<td></tr>"), 5000) + QStringLiteral("Глубоко") << 0
+            << QStringLiteral("Глубоко") << QString();
+        QTest::newRow("5000 blocks")
+            << repeated(QStringLiteral("<div>"), 5000) + QStringLiteral("Глубоко") << 0
+            << QStringLiteral("Глубоко") << "nested too deep";
+        QTest::newRow("5000 lists")
+            << repeated(QStringLiteral("<ul><li>"), 5000) + QStringLiteral("Глубоко") << 0
+            << QStringLiteral("Глубоко") << "nested too deep";
         QTest::newRow("20000 elements")
-            << repeated("<b>a</b> ", 20000) << 0
-            << repeated("a ", 20000).left(maxMessagePlainTextLength) << "too many elements";
+            << repeated(QStringLiteral("<b>a</b> "), 20000) << 0
+            << repeated(QStringLiteral("a "), 20000).left(maxMessagePlainTextLength)
+            << QStringLiteral("too many elements");
         QTest::newRow("long word")
-            << "<p>" + QString(200000, QLatin1Char('z')) + "</p>" << 0
-            << QString(maxMessagePlainTextLength, QLatin1Char('z')) << "word too long";
+            << QStringLiteral("<p>") + QString(200000, QLatin1Char('z')) + QStringLiteral("</p>")
+            << 0 << QString(maxMessagePlainTextLength, QLatin1Char('z')) << "word too long";
         QTest::newRow("long text")
-            << repeated("<p>Строка объявления.</p>", 20000) << 0
-            << repeated("Строка объявления.\n", 20000).left(maxMessagePlainTextLength)
+            << repeated(QStringLiteral("<p>Строка объявления.</p>"), 20000) << 0
+            << repeated(QStringLiteral("Строка объявления.\n"), 20000)
+                   .left(maxMessagePlainTextLength)
             << "text too long";
         // Every word broken into lines of one character.
         const QString longWord(4096, QLatin1Char('w'));
         QTest::newRow("long words in a narrow table")
-            << "<table width=1><tr><td>" + repeated(longWord + " ", 16) + "</td></tr></table>" << 0
-            << repeated(longWord + " ", 16).left(maxMessagePlainTextLength) << "word too long";
+            << QStringLiteral("<table width=1><tr><td>") +
+                   repeated(longWord + QStringLiteral(" "), 16) +
+                   QStringLiteral("</td></tr></table>")
+            << 0 << repeated(longWord + QStringLiteral(" "), 16).left(maxMessagePlainTextLength)
+            << QStringLiteral("word too long");
         const QString word(maxMessageWordLength, QLatin1Char('w'));
         QTest::newRow("words of the longest in a narrow table")
-            << "<table width=1><tr><td>" + repeated(word + " ", 5) + "</td></tr></table>" << 0
-            << repeated(word + " ", 5).trimmed() << "line breaking too costly";
+            << QStringLiteral("<table width=1><tr><td>") + repeated(word + QStringLiteral(" "), 5) +
+                   QStringLiteral("</td></tr></table>")
+            << 0 << repeated(word + QStringLiteral(" "), 5).trimmed()
+            << QStringLiteral("line breaking too costly");
         // Qt gives every row the cells of the widest: 300 x 601.
         QTest::newRow("rows padded to the widest")
-            << "<table><tr>" + repeated("<td>", 300) + repeated("<tr><td>x", 600) + "</table>" << 0
-            << repeated("\nx", 600).mid(1) << "too many cells";
+            << QStringLiteral("<table><tr>") + repeated(QStringLiteral("<td>"), 300) +
+                   repeated(QStringLiteral("<tr><td>x"), 600) + QStringLiteral("</table>")
+            << 0 << repeated(QStringLiteral("\nx"), 600).mid(1) << QStringLiteral("too many cells");
         // Spans are clamped: 32 x 3 cells.
         QTest::newRow("a wide span over rows")
             << "<table><tr><td colspan=20000>a</td></tr><tr><td>b</td></tr><tr><td>c</td></tr>"
@@ -670,8 +688,10 @@ private slots:
                "</td></tr><tr><td>c</td></tr></table>"
             << 1 << "a" << QString();
         QTest::newRow("many pictures")
-            << repeated("<img src=\":/img/Logo.png\" width=\"2\" height=\"2\">", 65) + "Текст" << 0
-            << "Текст"
+            << repeated(QStringLiteral("<img src=\":/img/Logo.png\" width=\"2\" height=\"2\">"),
+                        65) +
+                   QStringLiteral("Текст")
+            << 0 << "Текст"
             << "too many pictures";
     }
 
@@ -693,7 +713,7 @@ private slots:
             QVERIFY(shownText.contains(text));
         } else {
             QCOMPARE(shownText, text);
-            QVERIFY(sDebugLines.contains("message shown as plain text: " + reason));
+            QVERIFY(sDebugLines.contains(QStringLiteral("message shown as plain text: ") + reason));
         }
     }
 
@@ -710,48 +730,68 @@ private slots:
         QTest::newRow("closed tables") << nestedTables(3) << fits << 3;
         QTest::newRow("four tables") << nestedTables(4) << fits << 4;
         QTest::newRow("tables side by side") << repeated(nestedTables(2), 50) << fits << 2;
-        QTest::newRow("self-closed tables") << repeated("<table/>", 50) << fits << 1;
-        QTest::newRow("capitals") << repeated("<TABLE><Tr><tD>", 5) << tooDeep << 5;
-        QTest::newRow("cells without rows") << repeated("<td></tr>", 5) << fits << 0;
-        QTest::newRow("row groups") << "<table><tr>" + repeated("<tbody><td>", 5) << fits << 1;
+        QTest::newRow("self-closed tables")
+            << repeated(QStringLiteral("<table/>"), 50) << fits << 1;
+        QTest::newRow("capitals") << repeated(QStringLiteral("<TABLE><Tr><tD>"), 5) << tooDeep << 5;
+        QTest::newRow("cells without rows")
+            << repeated(QStringLiteral("<td></tr>"), 5) << fits << 0;
+        QTest::newRow("row groups")
+            << QStringLiteral("<table><tr>") + repeated(QStringLiteral("<tbody><td>"), 5) << fits
+            << 1;
         QTest::newRow("entity in a closing name")
-            << repeated("<table><td></t&#97;ble>", 5) << fits << 1;
+            << repeated(QStringLiteral("<table><td></t&#97;ble>"), 5) << fits << 1;
         QTest::newRow("tables reopened in their cells, four")
-            << repeated("<table><td></table><td>", 3) << fits << 1;
+            << repeated(QStringLiteral("<table><td></table><td>"), 3) << fits << 1;
         QTest::newRow("tables reopened in their cells, five")
-            << repeated("<table><td></table><td>", 4) << fits << 1;
-        QTest::newRow("body reopened in a cell") << repeated("<td></tbody><tbody>", 6) << fits << 0;
+            << repeated(QStringLiteral("<table><td></table><td>"), 4) << fits << 1;
+        QTest::newRow("body reopened in a cell")
+            << repeated(QStringLiteral("<td></tbody><tbody>"), 6) << fits << 0;
         QTest::newRow("caption reopened in a cell")
-            << repeated("<td></caption><caption>", 6) << fits << 0;
-        QTest::newRow("comment") << "<!--" + nestedTables(10) + "-->" + nestedTables(1) << fits
-                                 << 1;
+            << repeated(QStringLiteral("<td></caption><caption>"), 6) << fits << 0;
+        QTest::newRow("comment") << QStringLiteral("<!--") + nestedTables(10) +
+                                        QStringLiteral("-->") + nestedTables(1)
+                                 << fits << 1;
         QTest::newRow("quoted bracket in an attribute")
-            << "<p title=\"<table>\" class='>'>" + nestedTables(2) << fits << 2;
-        QTest::newRow("open quote to the end") << "<p title=\"" + nestedTables(10) << fits << 0;
-        QTest::newRow("stray closings") << "</td></tr></table>" + nestedTables(4) << fits << 4;
+            << QStringLiteral("<p title=\"<table>\" class='>'>") + nestedTables(2) << fits << 2;
+        QTest::newRow("open quote to the end")
+            << QStringLiteral("<p title=\"") + nestedTables(10) << fits << 0;
+        QTest::newRow("stray closings")
+            << QStringLiteral("</td></tr></table>") + nestedTables(4) << fits << 4;
         QTest::newRow("cells never closed")
-            << "<table><tr>" + repeated("<td>Ячейка", 200) + "</table>" << fits << 1;
+            << QStringLiteral("<table><tr>") + repeated(QStringLiteral("<td>Ячейка"), 200) +
+                   QStringLiteral("</table>")
+            << fits << 1;
         QTest::newRow("rows never closed")
-            << "<table>" + repeated("<tr><td>Ячейка", 150) + "</table>" << fits << 1;
+            << QStringLiteral("<table>") + repeated(QStringLiteral("<tr><td>Ячейка"), 150) +
+                   QStringLiteral("</table>")
+            << fits << 1;
 
-        QTest::newRow("2000 elements") << repeated("<b></b>", maxMessageElements) << fits << 0;
+        QTest::newRow("2000 elements")
+            << repeated(QStringLiteral("<b></b>"), maxMessageElements) << fits << 0;
         QTest::newRow("2001 elements")
-            << repeated("<b></b>", maxMessageElements + 1) << "too many elements" << -1;
+            << repeated(QStringLiteral("<b></b>"), maxMessageElements + 1)
+            << QStringLiteral("too many elements") << -1;
         QTest::newRow("empty elements count")
-            << repeated("a<br>b<hr>", maxMessageElements / 2 + 1) << "too many elements" << -1;
+            << repeated(QStringLiteral("a<br>b<hr>"), maxMessageElements / 2 + 1)
+            << QStringLiteral("too many elements") << -1;
         QTest::newRow("longest markup")
-            << "<img src=\"" + QString(maxMessageHtmlLength - 12, QLatin1Char('a')) + "\">" << fits
-            << 0;
+            << QStringLiteral("<img src=\"") +
+                   QString(maxMessageHtmlLength - 12, QLatin1Char('a')) + QStringLiteral("\">")
+            << fits << 0;
         QTest::newRow("markup one longer")
-            << "<img src=\"" + QString(maxMessageHtmlLength - 11, QLatin1Char('a')) + "\">"
+            << QStringLiteral("<img src=\"") +
+                   QString(maxMessageHtmlLength - 11, QLatin1Char('a')) + QStringLiteral("\">")
             << "too long" << -1;
 
         // 5 rows of 12 cells named, 10 rows of 6 cells built.
         QTest::newRow("grid within the bound")
-            << "<table>" + repeated("<tr><td colspan=2>a</td>" + repeated("<td>b</td>", 4), 10)
+            << QStringLiteral("<table>") + repeated(QStringLiteral("<tr><td colspan=2>a</td>") +
+                                                        repeated(QStringLiteral("<td>b</td>"), 4),
+                                                    10)
             << fits << 1;
         QTest::newRow("grid of rows padded")
-            << "<table><tr>" + repeated("<td>", 200) + repeated("<tr><td>", 200) + "</table>"
+            << QStringLiteral("<table><tr>") + repeated(QStringLiteral("<td>"), 200) +
+                   repeated(QStringLiteral("<tr><td>"), 200) + QStringLiteral("</table>")
             << "too many cells" << 1;
         QTest::newRow("grid of a wide span")
             << "<table><tr><td colspan=\"20000\">a<tr><td>b<tr><td>c</table>" << fits << 1;
@@ -763,30 +803,37 @@ private slots:
             << "<table><tr><td title=\">\" colspan=20000>a<tr><td>b<tr><td>c</table>" << fits << 1;
 
         const QString word(maxMessageWordLength, QLatin1Char('a'));
-        QTest::newRow("longest word") << "<p>" + word + " " + word + "</p>" << fits << 0;
-        QTest::newRow("word one longer") << "<p>" + word + "a</p>"
-                                         << "word too long" << 0;
-        QTest::newRow("markup within a word") << "<p>" + word + "<b>a</b></p>"
-                                              << "word too long" << 0;
-        QTest::newRow("no-break space within a word") << "<p>" + word + "&nbsp;</p>"
-                                                      << "word too long" << 0;
-        QTest::newRow("a word in a cell") << "<table><tr><td>" + word + "a</td></tr></table>"
-                                          << "word too long" << 1;
+        QTest::newRow("longest word")
+            << QStringLiteral("<p>") + word + QStringLiteral(" ") + word + QStringLiteral("</p>")
+            << fits << 0;
+        QTest::newRow("word one longer")
+            << QStringLiteral("<p>") + word + QStringLiteral("a</p>") << "word too long" << 0;
+        QTest::newRow("markup within a word")
+            << QStringLiteral("<p>") + word + QStringLiteral("<b>a</b></p>") << "word too long"
+            << 0;
+        QTest::newRow("no-break space within a word")
+            << QStringLiteral("<p>") + word + QStringLiteral("&nbsp;</p>") << "word too long" << 0;
+        QTest::newRow("a word in a cell")
+            << QStringLiteral("<table><tr><td>") + word + QStringLiteral("a</td></tr></table>")
+            << "word too long" << 1;
         // Four words of 512 are the bound on their squares.
-        QTest::newRow("breaking at its bound") << repeated(word + " ", 4) << fits << 0;
-        QTest::newRow("breaking one more") << repeated(word + " ", 4) + "b"
-                                           << "line breaking too costly" << 0;
-        const QString text = repeated("aaaaaaa ", maxMessageTextLength / 8 - 1) + "aaaaaaaa";
+        QTest::newRow("breaking at its bound")
+            << repeated(word + QStringLiteral(" "), 4) << fits << 0;
+        QTest::newRow("breaking one more")
+            << repeated(word + QStringLiteral(" "), 4) + QStringLiteral("b")
+            << "line breaking too costly" << 0;
+        const QString text = repeated(QStringLiteral("aaaaaaa "), maxMessageTextLength / 8 - 1) +
+                             QStringLiteral("aaaaaaaa");
         QTest::newRow("longest text") << text << fits << 0;
-        QTest::newRow("text one longer") << text + "b"
-                                         << "text too long" << 0;
-        QTest::newRow("text of the cells")
-            << "<table><tr><td>" + text + "</td><td>b</td></tr></table>"
-            << "text too long" << 1;
+        QTest::newRow("text one longer") << text + QStringLiteral("b") << "text too long" << 0;
+        QTest::newRow("text of the cells") << QStringLiteral("<table><tr><td>") + text +
+                                                  QStringLiteral("</td><td>b</td></tr></table>")
+                                           << "text too long" << 1;
         QTest::newRow("64 pictures")
-            << repeated("<img src=\":/img/Logo.png\">", maxMessagePictures) << fits << 0;
-        QTest::newRow("65 pictures")
-            << repeated("<img src=\":/img/Logo.png\">", 65) << "too many pictures" << 0;
+            << repeated(QStringLiteral("<img src=\":/img/Logo.png\">"), maxMessagePictures) << fits
+            << 0;
+        QTest::newRow("65 pictures") << repeated(QStringLiteral("<img src=\":/img/Logo.png\">"), 65)
+                                     << QStringLiteral("too many pictures") << 0;
     }
 
     void measure()
@@ -814,25 +861,63 @@ private slots:
     // than the bound.
     void keptTablesAsCounted()
     {
-        const QStringList pieces = {"<table>",     "</table>",      "<tr>",
-                                    "</tr>",       "<td>",          "</td>",
-                                    "<th>",        "</th>",         "<tbody>",
-                                    "</tbody>",    "<thead>",       "<tfoot>",
-                                    "<caption>",   "<dl>",          "<dt>",
-                                    "<dd>",        "</dl>",         "<p>",
-                                    "</p>",        "<li>",          "<ul>",
-                                    "</ul>",       "<div>",         "</div>",
-                                    "<b>",         "</b>",          "<br>",
-                                    "<img src=x>", "< table>",      "</ table>",
-                                    "<table/>",    "<td/>",         "<tr />",
-                                    "<body>",      "<head>",        "</head>",
-                                    "<html>",      "text",          "<!-- <table> -->",
-                                    "<t&#97;ble>", "<table x='>'>", "</td >",
-                                    "<TABLE>",     "<hr>",          "<meta>",
-                                    "<input>",     "<span>",        "</span>",
-                                    "</tbody>",    "</tr >",        "<tr/>",
-                                    "<table\"x>",  "</caption>",    "<th/>",
-                                    "</thead>",    "</tfoot>",      "<center>"};
+        const QStringList pieces = {QStringLiteral("<table>"),
+                                    QStringLiteral("</table>"),
+                                    QStringLiteral("<tr>"),
+                                    QStringLiteral("</tr>"),
+                                    QStringLiteral("<td>"),
+                                    QStringLiteral("</td>"),
+                                    QStringLiteral("<th>"),
+                                    QStringLiteral("</th>"),
+                                    QStringLiteral("<tbody>"),
+                                    QStringLiteral("</tbody>"),
+                                    QStringLiteral("<thead>"),
+                                    QStringLiteral("<tfoot>"),
+                                    QStringLiteral("<caption>"),
+                                    QStringLiteral("<dl>"),
+                                    QStringLiteral("<dt>"),
+                                    QStringLiteral("<dd>"),
+                                    QStringLiteral("</dl>"),
+                                    QStringLiteral("<p>"),
+                                    QStringLiteral("</p>"),
+                                    QStringLiteral("<li>"),
+                                    QStringLiteral("<ul>"),
+                                    QStringLiteral("</ul>"),
+                                    QStringLiteral("<div>"),
+                                    QStringLiteral("</div>"),
+                                    QStringLiteral("<b>"),
+                                    QStringLiteral("</b>"),
+                                    QStringLiteral("<br>"),
+                                    QStringLiteral("<img src=x>"),
+                                    QStringLiteral("< table>"),
+                                    QStringLiteral("</ table>"),
+                                    QStringLiteral("<table/>"),
+                                    QStringLiteral("<td/>"),
+                                    QStringLiteral("<tr />"),
+                                    QStringLiteral("<body>"),
+                                    QStringLiteral("<head>"),
+                                    QStringLiteral("</head>"),
+                                    QStringLiteral("<html>"),
+                                    QStringLiteral("text"),
+                                    QStringLiteral("<!-- <table> -->"),
+                                    QStringLiteral("<t&#97;ble>"),
+                                    QStringLiteral("<table x='>'>"),
+                                    QStringLiteral("</td >"),
+                                    QStringLiteral("<TABLE>"),
+                                    QStringLiteral("<hr>"),
+                                    QStringLiteral("<meta>"),
+                                    QStringLiteral("<input>"),
+                                    QStringLiteral("<span>"),
+                                    QStringLiteral("</span>"),
+                                    QStringLiteral("</tbody>"),
+                                    QStringLiteral("</tr >"),
+                                    QStringLiteral("<tr/>"),
+                                    QStringLiteral("<table\"x>"),
+                                    QStringLiteral("</caption>"),
+                                    QStringLiteral("<th/>"),
+                                    QStringLiteral("</thead>"),
+                                    QStringLiteral("</tfoot>"),
+                                    QStringLiteral("<center>")};
         QStringList messages;
         QRandomGenerator random(20261216);
         for (int round = 0; round < 3000; ++round) {
@@ -843,18 +928,20 @@ private slots:
             messages << html;
         }
         // Patterns of two and three table tags, two to six times over.
-        const QStringList tableTags = {"<table>",   "</table>",   "<tr>",    "</tr>",
-                                       "<td>",      "</td>",      "<tbody>", "</tbody>",
-                                       "<caption>", "</caption>", "<th>"};
+        const QStringList tableTags = {
+            QStringLiteral("<table>"),    QStringLiteral("</table>"), QStringLiteral("<tr>"),
+            QStringLiteral("</tr>"),      QStringLiteral("<td>"),     QStringLiteral("</td>"),
+            QStringLiteral("<tbody>"),    QStringLiteral("</tbody>"), QStringLiteral("<caption>"),
+            QStringLiteral("</caption>"), QStringLiteral("<th>")};
         for (int times = 2; times <= 6; ++times)
             for (const QString &first : tableTags)
                 for (const QString &second : tableTags) {
-                    messages << repeated(first + "<td>" + second, times);
+                    messages << repeated(first + QStringLiteral("<td>") + second, times);
                     for (const QString &third : tableTags)
                         messages << repeated(first + second + third, times);
                 }
         for (int n = 1; n <= 30; ++n)
-            messages << repeated("<table><td></table><td>", n);
+            messages << repeated(QStringLiteral("<table><td></table><td>"), n);
         // Each piece in the innermost cell of tables at the bound and past it.
         for (const QString &piece : pieces)
             messages << nestedTables(4, piece) << nestedTables(5, piece)
@@ -900,7 +987,8 @@ private slots:
             << "<html><head><title>T</title><style>p { color: red; }</style></head>"
                "<body><script>alert(1)</script><p>Текст</p></body></html>"
             << "Текст";
-        QTest::newRow("table cells") << nestedTables(2, "<b>a</b></td><td>b") << "a b";
+        QTest::newRow("table cells")
+            << nestedTables(2, QStringLiteral("<b>a</b></td><td>b")) << QStringLiteral("a b");
         QTest::newRow("comment") << "a<!-- <p>скрыто</p> -->b"
                                  << "ab";
         QTest::newRow("line breaks") << "a<br>b<br/>c"
@@ -923,20 +1011,27 @@ private slots:
         QTest::addColumn<QString>("markup");
         QTest::addColumn<QString>("target");
         const QStringList markups = {
-            "<p>Текст<img src=\"%1\"></p>",
-            "<p>Текст<img src=\"%2\"></p>",
-            "<p><img src=\"%1\" width=\"20\" height=\"20\">Текст</p>",
-            "<p>Текст</p><link rel=\"stylesheet\" type=\"text/css\" href=\"%1\">",
-            "<style>@import url(\"%1\");</style><p>Текст</p>",
-            "<p style=\"background-image: url(%1)\">Текст</p>",
-            "<body background=\"%1\"><p>Текст</p></body>",
-            "<table background=\"%1\"><tr><td>Текст</td></tr></table>"};
-        const QStringList names = {
-            "img",    "img file url",     "sized img",       "link",
-            "import", "background style", "body background", "table background"};
-        for (const QString &target : QStringList{"fifo", "device", "file"})
+            QStringLiteral("<p>Текст<img src=\"%1\"></p>"),
+            QStringLiteral("<p>Текст<img src=\"%2\"></p>"),
+            QStringLiteral("<p><img src=\"%1\" width=\"20\" height=\"20\">Текст</p>"),
+            QStringLiteral("<p>Текст</p><link rel=\"stylesheet\" type=\"text/css\" href=\"%1\">"),
+            QStringLiteral("<style>@import url(\"%1\");</style><p>Текст</p>"),
+            QStringLiteral("<p style=\"background-image: url(%1)\">Текст</p>"),
+            QStringLiteral("<body background=\"%1\"><p>Текст</p></body>"),
+            QStringLiteral("<table background=\"%1\"><tr><td>Текст</td></tr></table>")};
+        const QStringList names = {QStringLiteral("img"),
+                                   QStringLiteral("img file url"),
+                                   QStringLiteral("sized img"),
+                                   QStringLiteral("link"),
+                                   QStringLiteral("import"),
+                                   QStringLiteral("background style"),
+                                   QStringLiteral("body background"),
+                                   QStringLiteral("table background")};
+        for (const QString &target :
+             QStringList{QStringLiteral("fifo"), QStringLiteral("device"), QStringLiteral("file")})
             for (int i = 0; i < markups.size(); ++i)
-                QTest::newRow(qPrintable(names.at(i) + " " + target)) << markups.at(i) << target;
+                QTest::newRow(qPrintable(names.at(i) + QStringLiteral(" ") + target))
+                    << markups.at(i) << target;
     }
 
     void localFilesNeverOpened()
@@ -995,23 +1090,30 @@ private slots:
         QTest::newRow("data picture too wide") << pngDataUrl(redPicture(5000, 10, false)) << false;
         QTest::newRow("data picture too large")
             << pngDataUrl(redPicture(2100, 2100, false)) << false;
-        QTest::newRow("data of another kind")
-            << "data:text/plain;base64," + pngDataUrl(redPicture(20, 20, false)).mid(22) << false;
+        QTest::newRow("data of another kind") << QStringLiteral("data:text/plain;base64,") +
+                                                     pngDataUrl(redPicture(20, 20, false)).mid(22)
+                                              << false;
         QByteArray jpeg;
         QBuffer buffer(&jpeg);
         buffer.open(QIODevice::WriteOnly);
         redPicture(20, 20, false).save(&buffer, "JPEG");
-        QTest::newRow("JPEG picture") << dataUrl("image/jpeg", jpeg) << true;
-        QTest::newRow("JPEG picture named a PNG one") << dataUrl("image/png", jpeg) << false;
+        QTest::newRow("JPEG picture") << dataUrl(QStringLiteral("image/jpeg"), jpeg) << true;
+        QTest::newRow("JPEG picture named a PNG one")
+            << dataUrl(QStringLiteral("image/png"), jpeg) << false;
         // One red pixel, shown 20 x 20.
         const QByteArray gif =
             QByteArray::fromBase64("R0lGODlhAQABAIAAAP8AAAAAACH5BAAAAAAALAAAAAABAAEAAAICRAEAOw==");
-        QTest::newRow("GIF picture")
-            << dataUrl("image/gif", gif) + "\" width=\"20\" height=\"20" << true;
+        QTest::newRow("GIF picture") << dataUrl(QStringLiteral("image/gif"), gif) +
+                                            QStringLiteral("\" width=\"20\" height=\"20")
+                                     << true;
         QTest::newRow("GIF picture named a PNG one")
-            << dataUrl("image/png", gif) + "\" width=\"20\" height=\"20" << false;
+            << dataUrl(QStringLiteral("image/png"), gif) +
+                   QStringLiteral("\" width=\"20\" height=\"20")
+            << false;
         QTest::newRow("PNG picture named a GIF one")
-            << pngDataUrl(redPicture(20, 20, false)).replace("image/png", "image/gif") << false;
+            << pngDataUrl(redPicture(20, 20, false))
+                   .replace(QStringLiteral("image/png"), QStringLiteral("image/gif"))
+            << false;
     }
 
     void pictures()
@@ -1019,13 +1121,14 @@ private slots:
         QFETCH(QString, source);
         QFETCH(bool, shown);
         const QByteArray payload =
-            QByteArray::fromBase64(source.mid(source.indexOf(',') + 1).toLatin1());
+            QByteArray::fromBase64(source.mid(source.indexOf(QLatin1Char(',')) + 1).toLatin1());
         // The rows mean what they say about the bytes.
-        if (QTest::currentDataTag() == QLatin1String("noisy data picture within the bytes"))
+        if (QLatin1String(QTest::currentDataTag()) ==
+            QLatin1String("noisy data picture within the bytes"))
             QVERIFY(payload.size() > 100 * 1024 && payload.size() <= maxMessageImageBytes);
-        if (QTest::currentDataTag() == QLatin1String("data picture over the bytes"))
+        if (QLatin1String(QTest::currentDataTag()) == QLatin1String("data picture over the bytes"))
             QVERIFY(payload.size() > maxMessageImageBytes);
-        if (QTest::currentDataTag() == QLatin1String("data picture too large"))
+        if (QLatin1String(QTest::currentDataTag()) == QLatin1String("data picture too large"))
             QVERIFY(payload.size() < maxMessageImageBytes);
         int red = -1;
         QVERIFY(showAndInspect(QStringLiteral("<p><img src=\"%1\"></p>").arg(source),
@@ -1045,29 +1148,42 @@ private slots:
         QTest::addColumn<QStringList>("decoded");
         const QByteArray icon = iconAround(pngBytes(solidPicture(3000, 0)));
         QTest::newRow("icon around a large picture, named a picture")
-            << "<img src=\"" + dataUrl("image/png", icon) + "\">" << QStringList();
+            << QStringLiteral("<img src=\"") + dataUrl(QStringLiteral("image/png"), icon) +
+                   QStringLiteral("\">")
+            << QStringList();
         QTest::newRow("icon around a large picture, named an icon")
-            << "<img src=\"" + dataUrl("image/x-icon", icon) + "\">" << QStringList();
+            << QStringLiteral("<img src=\"") + dataUrl(QStringLiteral("image/x-icon"), icon) +
+                   QStringLiteral("\">")
+            << QStringList();
         QTest::newRow("icon around a large picture, of a picture's parameters")
-            << "<img src=\"" + dataUrl("image/vnd.microsoft.icon;charset=x", icon) + "\">"
+            << QStringLiteral("<img src=\"") +
+                   dataUrl(QStringLiteral("image/vnd.microsoft.icon;charset=x"), icon) +
+                   QStringLiteral("\">")
             << QStringList();
 
         const QByteArray small = pngBytes(solidPicture(20, 0));
         QString sixAddresses;
         for (int i = 0; i < 6; ++i)
-            sixAddresses +=
-                QStringLiteral("<img src=\"%1#%2\">").arg(dataUrl("image/png", small)).arg(i);
-        QTest::newRow("one picture at six addresses") << sixAddresses << QStringList{"20x20"};
+            sixAddresses += QStringLiteral("<img src=\"%1#%2\">")
+                                .arg(dataUrl(QStringLiteral("image/png"), small))
+                                .arg(i);
+        QTest::newRow("one picture at six addresses")
+            << sixAddresses << QStringList{QStringLiteral("20x20")};
         QTest::newRow("one picture in two encodings")
-            << "<img src=\"" + dataUrl("image/png", small) + "\"><img src=\"data:image/png," +
-                   QString::fromLatin1(small.toPercentEncoding()) + "\">"
-            << QStringList{"20x20"};
+            << QStringLiteral("<img src=\"") + dataUrl(QStringLiteral("image/png"), small) +
+                   QStringLiteral("\"><img src=\"data:image/png,") +
+                   QString::fromLatin1(small.toPercentEncoding()) + QStringLiteral("\">")
+            << QStringList{QStringLiteral("20x20")};
         QTest::newRow("a picture named a JPEG one")
-            << "<img src=\"" + dataUrl("image/jpeg", small) + "\">" << QStringList();
+            << QStringLiteral("<img src=\"") + dataUrl(QStringLiteral("image/jpeg"), small) +
+                   QStringLiteral("\">")
+            << QStringList();
 
         QString nine;
         for (int n = 0; n < 9; ++n)
-            nine += "<img src=\"" + dataUrl("image/png", pngBytes(solidPicture(20, n))) + "\">";
+            nine += QStringLiteral("<img src=\"") +
+                    dataUrl(QStringLiteral("image/png"), pngBytes(solidPicture(20, n))) +
+                    QStringLiteral("\">");
         QStringList eight;
         for (int n = 0; n < maxMessageImageDecodes; ++n)
             eight << QStringLiteral("20x20");
@@ -1075,31 +1191,36 @@ private slots:
 
         QString threeLarge;
         for (int n = 0; n < 3; ++n)
-            threeLarge += "<img width=\"20\" height=\"20\" src=\"" +
-                          dataUrl("image/png", pngBytes(solidPicture(2048, n))) + "\">";
+            threeLarge += QStringLiteral("<img width=\"20\" height=\"20\" src=\"") +
+                          dataUrl(QStringLiteral("image/png"), pngBytes(solidPicture(2048, n))) +
+                          QStringLiteral("\">");
         QTest::newRow("three of the largest pictures")
-            << threeLarge << QStringList{"2048x2048", "2048x2048"};
+            << threeLarge << QStringList{QStringLiteral("2048x2048"), QStringLiteral("2048x2048")};
 
         // 1449 x 1449 at 8 bytes a pixel is over half the memory bound, at 4 under.
         QString wide;
         QString narrow;
         for (int n = 0; n < 2; ++n) {
-            wide += "<img width=\"20\" height=\"20\" src=\"" +
-                    dataUrl("image/png", pngBytes(solidPicture(1449, n, QImage::Format_RGBA64))) +
-                    "\">";
-            narrow += "<img width=\"20\" height=\"20\" src=\"" +
-                      dataUrl("image/png", pngBytes(solidPicture(1449, n))) + "\">";
+            wide += QStringLiteral("<img width=\"20\" height=\"20\" src=\"") +
+                    dataUrl(QStringLiteral("image/png"),
+                            pngBytes(solidPicture(1449, n, QImage::Format_RGBA64))) +
+                    QStringLiteral("\">");
+            narrow += QStringLiteral("<img width=\"20\" height=\"20\" src=\"") +
+                      dataUrl(QStringLiteral("image/png"), pngBytes(solidPicture(1449, n))) +
+                      QStringLiteral("\">");
         }
-        QTest::newRow("two pictures of 16-bit channels") << wide << QStringList{"1449x1449"};
+        QTest::newRow("two pictures of 16-bit channels")
+            << wide << QStringList{QStringLiteral("1449x1449")};
         QTest::newRow("two pictures of 8-bit channels")
-            << narrow << QStringList{"1449x1449", "1449x1449"};
+            << narrow << QStringList{QStringLiteral("1449x1449"), QStringLiteral("1449x1449")};
     }
 
     void pictureDecodes()
     {
         QFETCH(QString, html);
         QFETCH(QStringList, decoded);
-        if (QTest::currentDataTag() == QLatin1String("two pictures of 16-bit channels")) {
+        if (QLatin1String(QTest::currentDataTag()) ==
+            QLatin1String("two pictures of 16-bit channels")) {
             // The row means what it says: Qt writes and reads these at 16 bits.
             QByteArray bytes = pngBytes(solidPicture(1449, 0, QImage::Format_RGBA64));
             QBuffer buffer(&bytes);
@@ -1109,7 +1230,7 @@ private slots:
             QVERIFY(2 * 1449 * 1449 * 4 <= maxMessageImagesMemory);
         }
         sDecodedSizes.clear();
-        QVERIFY(showAndInspect(html + "<p>Текст</p>",
+        QVERIFY(showAndInspect(html + QStringLiteral("<p>Текст</p>"),
                                [](AnonForm *form) { browser(form)->viewport()->grab(); }));
         QCOMPARE(sDecodedSizes, decoded);
     }

@@ -36,9 +36,12 @@ ConnInfo profile(const QString &name, const QString &kind, const QString &tariff
 
 QList<ConnInfo> threeProfiles()
 {
-    return {profile("one", "0", "0", "h1", "u1", "p1"),
-            profile("two", "1", QString(), "h2", "u2", "p2"),
-            profile("three", "0", "1", "h3", "u3", "p3")};
+    return {profile(QStringLiteral("one"), QStringLiteral("0"), QStringLiteral("0"),
+                    QStringLiteral("h1"), QStringLiteral("u1"), QStringLiteral("p1")),
+            profile(QStringLiteral("two"), QStringLiteral("1"), QString(), QStringLiteral("h2"),
+                    QStringLiteral("u2"), QStringLiteral("p2")),
+            profile(QStringLiteral("three"), QStringLiteral("0"), QStringLiteral("1"),
+                    QStringLiteral("h3"), QStringLiteral("u3"), QStringLiteral("p3"))};
 }
 
 void writeStore(const QList<ConnInfo> &profiles, const QVector<int> &selected,
@@ -52,23 +55,25 @@ void writeStore(const QList<ConnInfo> &profiles, const QVector<int> &selected,
 
 QByteArray storedPlainText()
 {
-    const QByteArray value =
-        QSettings(settingsFilePath(), QSettings::IniFormat).value("conns").toByteArray();
+    const QByteArray value = QSettings(settingsFilePath(), QSettings::IniFormat)
+                                 .value(QStringLiteral("conns"))
+                                 .toByteArray();
     return XorChainCipher(korvel_config::profileCipherKey).decrypt(value);
 }
 
 StoredProfiles stored()
 {
     StoredProfiles store;
-    const QByteArray value =
-        QSettings(settingsFilePath(), QSettings::IniFormat).value("conns").toByteArray();
+    const QByteArray value = QSettings(settingsFilePath(), QSettings::IniFormat)
+                                 .value(QStringLiteral("conns"))
+                                 .toByteArray();
     decodeConns(value, store.profiles, store.selected);
     return store;
 }
 
 QList<ConnInfo> rows(MainForm &window)
 {
-    auto *list = window.findChild<NiceList *>("niceList");
+    auto *list = window.findChild<NiceList *>(QStringLiteral("niceList"));
     QList<ConnInfo> infos;
     for (int i = 0; i < list->itemCount(); ++i)
         infos << list->itemInfo(i);
@@ -77,9 +82,9 @@ QList<ConnInfo> rows(MainForm &window)
 
 QString text(MainForm &window, const char *name)
 {
-    if (auto *field = window.findChild<QLineEdit *>(name))
+    if (auto *field = window.findChild<QLineEdit *>(QLatin1String(name)))
         return field->text();
-    return window.findChild<QLabel *>(name)->text();
+    return window.findChild<QLabel *>(QLatin1String(name))->text();
 }
 
 // What the window shows on both login pages.
@@ -88,22 +93,24 @@ Fields pages(MainForm &window)
     Fields shown;
     for (const char *name : {"edHost_2", "edLogin", "edPassword", "labConnType2", "edHost",
                              "edLogin_2", "edPassword_2"})
-        shown[name] = text(window, name);
+        shown[QLatin1String(name)] = text(window, name);
     return shown;
 }
 
 Fields page1c(const QString &address, const QString &login, const QString &password,
               const QString &tariff)
 {
-    return {{"edHost_2", address},
-            {"edLogin", login},
-            {"edPassword", password},
-            {"labConnType2", tariff}};
+    return {{QStringLiteral("edHost_2"), address},
+            {QStringLiteral("edLogin"), login},
+            {QStringLiteral("edPassword"), password},
+            {QStringLiteral("labConnType2"), tariff}};
 }
 
 Fields pageSrv(const QString &address, const QString &login, const QString &password)
 {
-    return {{"edHost", address}, {"edLogin_2", login}, {"edPassword_2", password}};
+    return {{QStringLiteral("edHost"), address},
+            {QStringLiteral("edLogin_2"), login},
+            {QStringLiteral("edPassword_2"), password}};
 }
 
 Fields both(Fields first, const Fields &second)
@@ -113,7 +120,9 @@ Fields both(Fields first, const Fields &second)
     return first;
 }
 
-const Fields emptyPages = both(page1c("", "", "", "СТАНДАРТ"), pageSrv("", "", ""));
+const Fields emptyPages = both(
+    page1c(QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("СТАНДАРТ")),
+    pageSrv(QStringLiteral(""), QStringLiteral(""), QStringLiteral("")));
 
 bool samePicture(const QLabel *label, const char *resource)
 {
@@ -135,7 +144,8 @@ private slots:
     void init()
     {
         const QDir home = QDir::home();
-        for (const QString &name : home.entryList({"korvelrdp.ini*"}, QDir::Files | QDir::Hidden))
+        for (const QString &name :
+             home.entryList({QStringLiteral("korvelrdp.ini*")}, QDir::Files | QDir::Hidden))
             QVERIFY(QFile::remove(home.filePath(name)));
     }
 
@@ -149,19 +159,19 @@ private slots:
                       pageSrv(demos[1][3], demos[1][4], demos[1][5])));
         // On disk when the constructor ends, and owner-only from that write.
         QSettings file(settingsFilePath(), QSettings::IniFormat);
-        QCOMPARE(file.value("demoCreated").toString(), QStringLiteral("true"));
+        QCOMPARE(file.value(QStringLiteral("demoCreated")).toString(), QStringLiteral("true"));
         const StoredProfiles store = stored();
         QVERIFY(sameRows(store.profiles, demos));
         QCOMPARE(store.selected, QVector<int>({0, 1}));
         QCOMPARE(fileMode(settingsFilePath()), 0600);
-        QVERIFY(!file.contains("1c/connectionType"));
+        QVERIFY(!file.contains(QStringLiteral("1c/connectionType")));
     }
 
     void demosDeletedStayAway()
     {
         {
             MainForm window(0, nullptr);
-            auto *list = window.findChild<NiceList *>("niceList");
+            auto *list = window.findChild<NiceList *>(QStringLiteral("niceList"));
             list->removeItem(1);
             list->removeItem(0);
             window.close();
@@ -178,12 +188,13 @@ private slots:
     {
         {
             QSettings settings(settingsFilePath(), QSettings::IniFormat);
-            settings.setValue("demoCreated", true);
+            settings.setValue(QStringLiteral("demoCreated"), true);
         }
         MainForm window(0, nullptr);
         QCOMPARE(rows(window).size(), 0);
         QCOMPARE(pages(window), emptyPages);
-        QVERIFY(!QSettings(settingsFilePath(), QSettings::IniFormat).contains("conns"));
+        QVERIFY(
+            !QSettings(settingsFilePath(), QSettings::IniFormat).contains(QStringLiteral("conns")));
     }
 
     // The stored selections after a load, as the next save writes them, and
@@ -196,48 +207,70 @@ private slots:
         QTest::addColumn<QVector<int>>("saved");
         QTest::addColumn<Fields>("shown");
         const QList<ConnInfo> three = threeProfiles();
-        const Fields none1c = page1c("", "", "", "СТАНДАРТ");
-        const Fields noneSrv = pageSrv("", "", "");
+        const Fields none1c = page1c(QStringLiteral(""), QStringLiteral(""), QStringLiteral(""),
+                                     QStringLiteral("СТАНДАРТ"));
+        const Fields noneSrv = pageSrv(QStringLiteral(""), QStringLiteral(""), QStringLiteral(""));
         QTest::newRow("[7, 1]") << three << QVector<int>{7, 1} << 3 << QVector<int>{-1, 1}
-                                << both(none1c, pageSrv("h2", "u2", "p2"));
+                                << both(none1c, pageSrv(QStringLiteral("h2"), QStringLiteral("u2"),
+                                                        QStringLiteral("p2")));
         QTest::newRow("[2]") << three << QVector<int>{2} << 3 << QVector<int>{2, -1}
-                             << both(page1c("h3", "u3", "p3", "КОМФОРТ"), noneSrv);
+                             << both(page1c(QStringLiteral("h3"), QStringLiteral("u3"),
+                                            QStringLiteral("p3"), QStringLiteral("КОМФОРТ")),
+                                     noneSrv);
         QTest::newRow("three entries")
             << three << QVector<int>{0, 2, 9} << 3 << QVector<int>{0, 2, 9}
-            << both(page1c("h1", "u1", "p1", "СТАНДАРТ"), pageSrv("h3", "u3", "p3"));
+            << both(page1c(QStringLiteral("h1"), QStringLiteral("u1"), QStringLiteral("p1"),
+                           QStringLiteral("СТАНДАРТ")),
+                    pageSrv(QStringLiteral("h3"), QStringLiteral("u3"), QStringLiteral("p3")));
         QTest::newRow("none") << three << QVector<int>() << 3 << QVector<int>{-1, -1} << emptyPages;
         // The third profile merges into the first row: index 2 is no row, but
         // the stored record it names still fills the page.
         QList<ConnInfo> duplicate = three;
-        duplicate[2] = profile(emptyString, "0", "1", "h1", "u1", "new");
+        duplicate[2] = profile(emptyString, QStringLiteral("0"), QStringLiteral("1"),
+                               QStringLiteral("h1"), QStringLiteral("u1"), QStringLiteral("new"));
         QTest::newRow("duplicate selected")
             << duplicate << QVector<int>{2, 1} << 2 << QVector<int>{-1, 1}
-            << both(page1c("h1", "u1", "new", "КОМФОРТ"), pageSrv("h2", "u2", "p2"));
+            << both(page1c(QStringLiteral("h1"), QStringLiteral("u1"), QStringLiteral("new"),
+                           QStringLiteral("КОМФОРТ")),
+                    pageSrv(QStringLiteral("h2"), QStringLiteral("u2"), QStringLiteral("p2")));
         // A record after the merged one: its stored index lies past the rows.
         QList<ConnInfo> afterDuplicate = duplicate;
-        afterDuplicate << profile("four", "1", QString(), "h4", "u4", "p4");
+        afterDuplicate << profile(QStringLiteral("four"), QStringLiteral("1"), QString(),
+                                  QStringLiteral("h4"), QStringLiteral("u4"), QStringLiteral("p4"));
         QTest::newRow("selected after a duplicate")
             << afterDuplicate << QVector<int>{0, 3} << 3 << QVector<int>{0, -1}
-            << both(page1c("h1", "u1", "p1", "СТАНДАРТ"), pageSrv("h4", "u4", "p4"));
+            << both(page1c(QStringLiteral("h1"), QStringLiteral("u1"), QStringLiteral("p1"),
+                           QStringLiteral("СТАНДАРТ")),
+                    pageSrv(QStringLiteral("h4"), QStringLiteral("u4"), QStringLiteral("p4")));
         QTest::newRow("duplicate, earlier selected")
             << duplicate << QVector<int>{0, 1} << 2 << QVector<int>{0, 1}
-            << both(page1c("h1", "u1", "p1", "СТАНДАРТ"), pageSrv("h2", "u2", "p2"));
+            << both(page1c(QStringLiteral("h1"), QStringLiteral("u1"), QStringLiteral("p1"),
+                           QStringLiteral("СТАНДАРТ")),
+                    pageSrv(QStringLiteral("h2"), QStringLiteral("u2"), QStringLiteral("p2")));
         // A record of four strings (only an import makes one) is no row.
         QList<ConnInfo> cut = three;
-        cut[0] = ConnInfo{"cut", "0", "1", "hx"};
+        cut[0] = ConnInfo{QStringLiteral("cut"), QStringLiteral("0"), QStringLiteral("1"),
+                          QStringLiteral("hx")};
         QTest::newRow("short record selected")
             << cut << QVector<int>{0, 1} << 2 << QVector<int>{-1, 1}
-            << both(none1c, pageSrv("h2", "u2", "p2"));
+            << both(none1c,
+                    pageSrv(QStringLiteral("h2"), QStringLiteral("u2"), QStringLiteral("p2")));
         QList<ConnInfo> tariffs = three;
-        tariffs[0][2] = "7";
-        tariffs[1][2] = "-1";
+        tariffs[0][2] = QStringLiteral("7");
+        tariffs[1][2] = QStringLiteral("-1");
         QTest::newRow("tariff 7") << tariffs << QVector<int>{0, -1} << 3 << QVector<int>{0, -1}
-                                  << both(page1c("h1", "u1", "p1", "КОМФОРТ"), noneSrv);
+                                  << both(page1c(QStringLiteral("h1"), QStringLiteral("u1"),
+                                                 QStringLiteral("p1"), QStringLiteral("КОМФОРТ")),
+                                          noneSrv);
         QTest::newRow("tariff -1") << tariffs << QVector<int>{1, -1} << 3 << QVector<int>{1, -1}
-                                   << both(page1c("h2", "u2", "p2", "КОМФОРТ"), noneSrv);
-        tariffs[2][2] = "x";
+                                   << both(page1c(QStringLiteral("h2"), QStringLiteral("u2"),
+                                                  QStringLiteral("p2"), QStringLiteral("КОМФОРТ")),
+                                           noneSrv);
+        tariffs[2][2] = QStringLiteral("x");
         QTest::newRow("tariff x") << tariffs << QVector<int>{2, -1} << 3 << QVector<int>{2, -1}
-                                  << both(page1c("h3", "u3", "p3", "СТАНДАРТ"), noneSrv);
+                                  << both(page1c(QStringLiteral("h3"), QStringLiteral("u3"),
+                                                 QStringLiteral("p3"), QStringLiteral("СТАНДАРТ")),
+                                          noneSrv);
     }
 
     void selections()
@@ -259,11 +292,14 @@ private slots:
     void duplicatesShareOneRow()
     {
         QList<ConnInfo> profiles = threeProfiles();
-        profiles << profile(emptyString, "0", "1", "h1", "u1", "new");
+        profiles << profile(emptyString, QStringLiteral("0"), QStringLiteral("1"),
+                            QStringLiteral("h1"), QStringLiteral("u1"), QStringLiteral("new"));
         writeStore(profiles, {-1, -1});
         MainForm window(0, nullptr);
         QCOMPARE(rows(window).size(), 3);
-        QCOMPARE(rows(window)[0], profile("one", "0", "1", "h1", "u1", "new"));
+        QCOMPARE(rows(window)[0],
+                 profile(QStringLiteral("one"), QStringLiteral("0"), QStringLiteral("1"),
+                         QStringLiteral("h1"), QStringLiteral("u1"), QStringLiteral("new")));
         QCOMPARE(rows(window)[1], profiles[1]);
     }
 
@@ -275,13 +311,19 @@ private slots:
         QTest::addColumn<Fields>("shown");
         QTest::newRow("nothing selected")
             << QVector<int>{-1, -1}
-            << both(page1c("a1", "l1", "", "СТАНДАРТ"), pageSrv("as", "ls", ""));
+            << both(page1c(QStringLiteral("a1"), QStringLiteral("l1"), QStringLiteral(""),
+                           QStringLiteral("СТАНДАРТ")),
+                    pageSrv(QStringLiteral("as"), QStringLiteral("ls"), QStringLiteral("")));
         QTest::newRow("both selected")
             << QVector<int>{0, 1}
-            << both(page1c("h1", "u1", "p1", "СТАНДАРТ"), pageSrv("h2", "u2", "p2"));
+            << both(page1c(QStringLiteral("h1"), QStringLiteral("u1"), QStringLiteral("p1"),
+                           QStringLiteral("СТАНДАРТ")),
+                    pageSrv(QStringLiteral("h2"), QStringLiteral("u2"), QStringLiteral("p2")));
         QTest::newRow("selected without login")
             << QVector<int>{2, 3}
-            << both(page1c("h3", "l1", "p3", "КОМФОРТ"), pageSrv("as", "u4", "p4"));
+            << both(page1c(QStringLiteral("h3"), QStringLiteral("l1"), QStringLiteral("p3"),
+                           QStringLiteral("КОМФОРТ")),
+                    pageSrv(QStringLiteral("as"), QStringLiteral("u4"), QStringLiteral("p4")));
     }
 
     void storedFieldsFillOnlyEmpty()
@@ -290,14 +332,15 @@ private slots:
         QFETCH(Fields, shown);
         QList<ConnInfo> profiles = threeProfiles();
         profiles[2][4] = emptyString;
-        profiles << profile("four", "1", QString(), emptyString, "u4", "p4");
+        profiles << profile(QStringLiteral("four"), QStringLiteral("1"), QString(), emptyString,
+                            QStringLiteral("u4"), QStringLiteral("p4"));
         writeStore(profiles, selected,
-                   {{"1c/login", "l1"},
-                    {"1c/address", "a1"},
-                    {"srv/login", "ls"},
-                    {"srv/address", "as"},
-                    {"1c/password", "never shown"},
-                    {"srv/password", "never shown"}});
+                   {{QStringLiteral("1c/login"), QStringLiteral("l1")},
+                    {QStringLiteral("1c/address"), QStringLiteral("a1")},
+                    {QStringLiteral("srv/login"), QStringLiteral("ls")},
+                    {QStringLiteral("srv/address"), QStringLiteral("as")},
+                    {QStringLiteral("1c/password"), QStringLiteral("never shown")},
+                    {QStringLiteral("srv/password"), QStringLiteral("never shown")}});
         MainForm window(0, nullptr);
         QCOMPARE(pages(window), shown);
     }
@@ -322,15 +365,17 @@ private slots:
         QFETCH(bool, checkedSrv);
         QVariantMap keys;
         if (stored1c.isValid())
-            keys["1c/rememberPassword"] = stored1c;
+            keys[QStringLiteral("1c/rememberPassword")] = stored1c;
         if (storedSrv.isValid())
-            keys["srv/rememberPassword"] = storedSrv;
+            keys[QStringLiteral("srv/rememberPassword")] = storedSrv;
         writeStore({}, {-1, -1}, keys);
         MainForm window(0, nullptr);
         const char *on = ":/img/ch.checked.png";
         const char *off = ":/img/ch.unchecked.png";
-        QVERIFY(samePicture(window.findChild<QLabel *>("labCheck"), checked1c ? on : off));
-        QVERIFY(samePicture(window.findChild<QLabel *>("labCheck_2"), checkedSrv ? on : off));
+        QVERIFY(samePicture(window.findChild<QLabel *>(QStringLiteral("labCheck")),
+                            checked1c ? on : off));
+        QVERIFY(samePicture(window.findChild<QLabel *>(QStringLiteral("labCheck_2")),
+                            checkedSrv ? on : off));
     }
 
     // A name never set and a name set to empty, a null tariff and a third
@@ -338,8 +383,10 @@ private slots:
     void nullAndEmptySurvive()
     {
         const QList<ConnInfo> profiles{
-            profile(QString(), "0", "0", "h1", "u1", "p1"),
-            profile(emptyString, "1", QString(), "h2", "u2", emptyString)};
+            profile(QString(), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("h1"),
+                    QStringLiteral("u1"), QStringLiteral("p1")),
+            profile(emptyString, QStringLiteral("1"), QString(), QStringLiteral("h2"),
+                    QStringLiteral("u2"), emptyString)};
         writeStore(profiles, {1, 0, 5});
         const QByteArray before = storedPlainText();
         QVERIFY(before.contains(QByteArray::fromHex("00000006FFFFFFFF")));
@@ -357,20 +404,23 @@ private slots:
             XorChainCipher(7).encrypt(writeConnsPlainText(threeProfiles(), {0, 1}));
         {
             QSettings settings(settingsFilePath(), QSettings::IniFormat);
-            settings.setValue("conns", damaged);
+            settings.setValue(QStringLiteral("conns"), damaged);
         }
         const QString copy =
-            settingsFilePath() + ".conns-" +
-            QCryptographicHash::hash(damaged, QCryptographicHash::Sha256).toHex().left(16) + ".bak";
-        QTest::ignoreMessage(QtDebugMsg, qPrintable("conns unreadable, kept in \"" + copy + "\""));
+            settingsFilePath() + QStringLiteral(".conns-") +
+            QString::fromLatin1(
+                QCryptographicHash::hash(damaged, QCryptographicHash::Sha256).toHex().left(16)) +
+            QStringLiteral(".bak");
+        QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("conns unreadable, kept in \"") +
+                                                    copy + QStringLiteral("\"")));
         MainForm window(0, nullptr);
         QCOMPARE(rows(window).size(), 0);
         QCOMPARE(pages(window), emptyPages);
         QCOMPARE(readAll(copy), damaged);
         QCOMPARE(fileMode(copy), 0600);
         QSettings file(settingsFilePath(), QSettings::IniFormat);
-        QVERIFY(!file.contains("demoCreated"));
-        QCOMPARE(file.value("conns").toByteArray(), damaged);
+        QVERIFY(!file.contains(QStringLiteral("demoCreated")));
+        QCOMPARE(file.value(QStringLiteral("conns")).toByteArray(), damaged);
         window.close();
         QCOMPARE(stored().profiles.size(), 0);
         QCOMPARE(readAll(copy), damaged);
@@ -385,7 +435,7 @@ private slots:
         QTest::newRow("2") << QVariant(2) << 2;
         QTest::newRow("3") << QVariant(3) << 0;
         QTest::newRow("-1") << QVariant(-1) << 0;
-        QTest::newRow("not a number") << QVariant("two") << 0;
+        QTest::newRow("not a number") << QVariant(QStringLiteral("two")) << 0;
     }
 
     void tabIndex()
@@ -393,13 +443,16 @@ private slots:
         QFETCH(QVariant, stored);
         QFETCH(int, current);
         writeStore({}, {-1, -1},
-                   stored.isValid() ? QVariantMap{{"tabIndex", stored}} : QVariantMap());
+                   stored.isValid() ? QVariantMap{{QStringLiteral("tabIndex"), stored}}
+                                    : QVariantMap());
         MainForm window(0, nullptr);
         auto *tabs = window.findChild<TabsWidget *>();
         QCOMPARE(tabs->mCurrentIndex, current);
         tabs->setCurrentIndex(current == 2 ? 1 : 2);
         window.close();
-        QCOMPARE(QSettings(settingsFilePath(), QSettings::IniFormat).value("tabIndex").toInt(),
+        QCOMPARE(QSettings(settingsFilePath(), QSettings::IniFormat)
+                     .value(QStringLiteral("tabIndex"))
+                     .toInt(),
                  current == 2 ? 1 : 2);
     }
 
@@ -408,33 +461,40 @@ private slots:
     void closeWrites()
     {
         writeStore(threeProfiles(), {2, 1},
-                   {{"config.json", "old"},
-                    {"1c/password", "old"},
-                    {"srv/password", "old"},
-                    {"srv/login", "stored srv login"},
-                    {"1c/address", "stored 1c address"},
-                    {"config2.json", "kept"},
-                    {"host", "http://h.example/dovave/"}});
+                   {{QStringLiteral("config.json"), QStringLiteral("old")},
+                    {QStringLiteral("1c/password"), QStringLiteral("old")},
+                    {QStringLiteral("srv/password"), QStringLiteral("old")},
+                    {QStringLiteral("srv/login"), QStringLiteral("stored srv login")},
+                    {QStringLiteral("1c/address"), QStringLiteral("stored 1c address")},
+                    {QStringLiteral("config2.json"), QStringLiteral("kept")},
+                    {QStringLiteral("host"), QStringLiteral("http://h.example/dovave/")}});
         MainForm window(0, nullptr);
-        window.findChild<QLineEdit *>("edLogin_2")->clear();
-        window.findChild<QLineEdit *>("edHost")->setText("new srv address");
-        window.findChild<QLineEdit *>("edLogin")->setText("new 1c login");
-        window.findChild<QLineEdit *>("edHost_2")->clear();
-        window.findChild<QLineEdit *>("edPassword")->setText("typed secret");
+        window.findChild<QLineEdit *>(QStringLiteral("edLogin_2"))->clear();
+        window.findChild<QLineEdit *>(QStringLiteral("edHost"))
+            ->setText(QStringLiteral("new srv address"));
+        window.findChild<QLineEdit *>(QStringLiteral("edLogin"))
+            ->setText(QStringLiteral("new 1c login"));
+        window.findChild<QLineEdit *>(QStringLiteral("edHost_2"))->clear();
+        window.findChild<QLineEdit *>(QStringLiteral("edPassword"))
+            ->setText(QStringLiteral("typed secret"));
         QVERIFY(window.close());
         QVERIFY(!window.isVisible());
 
         QSettings file(settingsFilePath(), QSettings::IniFormat);
         for (const char *removed : {"config.json", "1c/password", "srv/password"})
-            QVERIFY2(!file.contains(removed), removed);
-        QCOMPARE(file.value("srv/login").toString(), QStringLiteral("stored srv login"));
-        QCOMPARE(file.value("srv/address").toString(), QStringLiteral("new srv address"));
-        QCOMPARE(file.value("1c/login").toString(), QStringLiteral("new 1c login"));
-        QCOMPARE(file.value("1c/address").toString(), QStringLiteral("stored 1c address"));
-        QCOMPARE(file.value("1c/connectionType").toString(), QStringLiteral("1"));
-        QCOMPARE(file.value("tabIndex").toString(), QStringLiteral("0"));
-        QCOMPARE(file.value("config2.json").toString(), QStringLiteral("kept"));
-        QCOMPARE(file.value("host").toString(), QStringLiteral("http://h.example/dovave/"));
+            QVERIFY2(!file.contains(QLatin1String(removed)), removed);
+        QCOMPARE(file.value(QStringLiteral("srv/login")).toString(),
+                 QStringLiteral("stored srv login"));
+        QCOMPARE(file.value(QStringLiteral("srv/address")).toString(),
+                 QStringLiteral("new srv address"));
+        QCOMPARE(file.value(QStringLiteral("1c/login")).toString(), QStringLiteral("new 1c login"));
+        QCOMPARE(file.value(QStringLiteral("1c/address")).toString(),
+                 QStringLiteral("stored 1c address"));
+        QCOMPARE(file.value(QStringLiteral("1c/connectionType")).toString(), QStringLiteral("1"));
+        QCOMPARE(file.value(QStringLiteral("tabIndex")).toString(), QStringLiteral("0"));
+        QCOMPARE(file.value(QStringLiteral("config2.json")).toString(), QStringLiteral("kept"));
+        QCOMPARE(file.value(QStringLiteral("host")).toString(),
+                 QStringLiteral("http://h.example/dovave/"));
         QVERIFY(!readAll(settingsFilePath()).contains("typed secret"));
         QVERIFY(sameRows(stored().profiles, threeProfiles()));
         QCOMPARE(stored().selected, QVector<int>({2, 1}));
@@ -461,7 +521,8 @@ private slots:
         program.start(QStringLiteral(KORVEL_BINARY_PATH), QStringList());
         QVERIFY(program.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(
-            QSettings(settingsFilePath(), QSettings::IniFormat).contains("conns"), 20000);
+            QSettings(settingsFilePath(), QSettings::IniFormat).contains(QStringLiteral("conns")),
+            20000);
         program.kill();
         program.waitForFinished();
         QCOMPARE(fileMode(settingsFilePath()), 0600);

@@ -49,7 +49,7 @@ QString shortened(const QString &caption, const QFontMetrics &metrics, int margi
     int n = caption.size();
     while (n > 0 && metrics.horizontalAdvance(caption.left(n)) + margin > width)
         --n;
-    return caption.left(n).trimmed() + "...";
+    return caption.left(n).trimmed() + QStringLiteral("...");
 }
 
 } // namespace
@@ -77,14 +77,14 @@ private slots:
         QVERIFY(row);
         QCOMPARE(row->pos(), QPoint(0, 0));
         QCOMPARE(row->size(), QSize(240, 24));
-        QCOMPARE(textLabel(row)->text(), QString("Создать новый профиль"));
-        QCOMPARE(row->toolTip(), QString("Создать новый профиль"));
-        QVERIFY(samePixmap(iconLabel(row), ":/img/icon.add.png"));
+        QCOMPARE(textLabel(row)->text(), QStringLiteral("Создать новый профиль"));
+        QCOMPARE(row->toolTip(), QStringLiteral("Создать новый профиль"));
+        QVERIFY(samePixmap(iconLabel(row), QStringLiteral(":/img/icon.add.png")));
         QCOMPARE(iconLabel(row)->size(), QSize(24, 24));
         QVERIFY(list.layout() == nullptr);
 
-        ClickableLabel *del = actionIcon(&list, ":/img/icon.delete.png");
-        ClickableLabel *edit = actionIcon(&list, ":/img/icon.edit.png");
+        ClickableLabel *del = actionIcon(&list, QStringLiteral(":/img/icon.delete.png"));
+        ClickableLabel *edit = actionIcon(&list, QStringLiteral(":/img/icon.edit.png"));
         QVERIFY(del && edit);
         QVERIFY(!del->isVisible());
         QVERIFY(!edit->isVisible());
@@ -102,41 +102,82 @@ private slots:
         QTest::addColumn<int>("result");
         QTest::addColumn<QList<QStringList>>("rows");
 
-        const QStringList office = profile("Office", "0", "0", "srv1", "User", "p1");
-        const QStringList home = profile("Home", "1", QString(), "srv2", "bob", "p2");
+        const QStringList office =
+            profile(QStringLiteral("Office"), QStringLiteral("0"), QStringLiteral("0"),
+                    QStringLiteral("srv1"), QStringLiteral("User"), QStringLiteral("p1"));
+        const QStringList home =
+            profile(QStringLiteral("Home"), QStringLiteral("1"), QString(), QStringLiteral("srv2"),
+                    QStringLiteral("bob"), QStringLiteral("p2"));
 
         QTest::newRow("same login and address, empty name keeps the stored name")
-            << profile("", "1", QString(), "srv1", "User", "new") << -1 << 0
-            << QList<QStringList>{profile("Office", "1", QString(), "srv1", "User", "new"), home};
+            << profile(QStringLiteral(""), QStringLiteral("1"), QString(), QStringLiteral("srv1"),
+                       QStringLiteral("User"), QStringLiteral("new"))
+            << -1 << 0
+            << QList<QStringList>{profile(QStringLiteral("Office"), QStringLiteral("1"), QString(),
+                                          QStringLiteral("srv1"), QStringLiteral("User"),
+                                          QStringLiteral("new")),
+                                  home};
         QTest::newRow("null name keeps the stored name")
-            << profile(QString(), "0", "1", "srv1", "User", "new") << -1 << 0
-            << QList<QStringList>{profile("Office", "0", "1", "srv1", "User", "new"), home};
+            << profile(QString(), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("srv1"),
+                       QStringLiteral("User"), QStringLiteral("new"))
+            << -1 << 0
+            << QList<QStringList>{profile(QStringLiteral("Office"), QStringLiteral("0"),
+                                          QStringLiteral("1"), QStringLiteral("srv1"),
+                                          QStringLiteral("User"), QStringLiteral("new")),
+                                  home};
         QTest::newRow("a new name wins")
-            << profile("Renamed", "0", "0", "srv1", "User", "p1") << -1 << 0
-            << QList<QStringList>{profile("Renamed", "0", "0", "srv1", "User", "p1"), home};
+            << profile(QStringLiteral("Renamed"), QStringLiteral("0"), QStringLiteral("0"),
+                       QStringLiteral("srv1"), QStringLiteral("User"), QStringLiteral("p1"))
+            << -1 << 0
+            << QList<QStringList>{profile(QStringLiteral("Renamed"), QStringLiteral("0"),
+                                          QStringLiteral("0"), QStringLiteral("srv1"),
+                                          QStringLiteral("User"), QStringLiteral("p1")),
+                                  home};
         QTest::newRow("logins differing in case are two profiles")
-            << profile("Other", "0", "0", "srv1", "user", "p3") << -1 << 2
-            << QList<QStringList>{office, home, profile("Other", "0", "0", "srv1", "user", "p3")};
+            << profile(QStringLiteral("Other"), QStringLiteral("0"), QStringLiteral("0"),
+                       QStringLiteral("srv1"), QStringLiteral("user"), QStringLiteral("p3"))
+            << -1 << 2
+            << QList<QStringList>{office, home,
+                                  profile(QStringLiteral("Other"), QStringLiteral("0"),
+                                          QStringLiteral("0"), QStringLiteral("srv1"),
+                                          QStringLiteral("user"), QStringLiteral("p3"))};
         QTest::newRow("addresses differing in case are two profiles")
-            << profile("", "0", "0", "SRV1", "User", "p3") << -1 << 2
-            << QList<QStringList>{office, home, profile("", "0", "0", "SRV1", "User", "p3")};
+            << profile(QStringLiteral(""), QStringLiteral("0"), QStringLiteral("0"),
+                       QStringLiteral("SRV1"), QStringLiteral("User"), QStringLiteral("p3"))
+            << -1 << 2
+            << QList<QStringList>{office, home,
+                                  profile(QStringLiteral(""), QStringLiteral("0"),
+                                          QStringLiteral("0"), QStringLiteral("SRV1"),
+                                          QStringLiteral("User"), QStringLiteral("p3"))};
         QTest::newRow("same login, other address")
-            << profile("X", "1", QString(), "srv3", "bob", "p3") << -1 << 2
-            << QList<QStringList>{office, home, profile("X", "1", QString(), "srv3", "bob", "p3")};
+            << profile(QStringLiteral("X"), QStringLiteral("1"), QString(), QStringLiteral("srv3"),
+                       QStringLiteral("bob"), QStringLiteral("p3"))
+            << -1 << 2
+            << QList<QStringList>{office, home,
+                                  profile(QStringLiteral("X"), QStringLiteral("1"), QString(),
+                                          QStringLiteral("srv3"), QStringLiteral("bob"),
+                                          QStringLiteral("p3"))};
         QTest::newRow("an index replaces in place, no merge, no name kept")
-            << profile("", "0", "0", "srv1", "User", "p9") << 1 << 1
-            << QList<QStringList>{office, profile("", "0", "0", "srv1", "User", "p9")};
+            << profile(QStringLiteral(""), QStringLiteral("0"), QStringLiteral("0"),
+                       QStringLiteral("srv1"), QStringLiteral("User"), QStringLiteral("p9"))
+            << 1 << 1
+            << QList<QStringList>{office, profile(QStringLiteral(""), QStringLiteral("0"),
+                                                  QStringLiteral("0"), QStringLiteral("srv1"),
+                                                  QStringLiteral("User"), QStringLiteral("p9"))};
         QTest::newRow("empty record")
             << QStringList() << -1 << -1 << QList<QStringList>{office, home};
         QTest::newRow("empty record with index")
             << QStringList() << 0 << -1 << QList<QStringList>{office, home};
         QTest::newRow("five strings are no profile")
-            << QStringList{"Short", "0", "0", "srv1", "User"} << -1 << -1
-            << QList<QStringList>{office, home};
-        QTest::newRow("five strings with index") << QStringList{"Short", "0", "0", "srv1", "User"}
-                                                 << 0 << -1 << QList<QStringList>{office, home};
+            << QStringList{QStringLiteral("Short"), QStringLiteral("0"), QStringLiteral("0"),
+                           QStringLiteral("srv1"), QStringLiteral("User")}
+            << -1 << -1 << QList<QStringList>{office, home};
+        QTest::newRow("five strings with index")
+            << QStringList{QStringLiteral("Short"), QStringLiteral("0"), QStringLiteral("0"),
+                           QStringLiteral("srv1"), QStringLiteral("User")}
+            << 0 << -1 << QList<QStringList>{office, home};
         QTest::newRow("one string is no profile")
-            << QStringList{"Alone"} << -1 << -1 << QList<QStringList>{office, home};
+            << QStringList{QStringLiteral("Alone")} << -1 << -1 << QList<QStringList>{office, home};
     }
 
     void addItemMerges()
@@ -147,8 +188,10 @@ private slots:
         QFETCH(QList<QStringList>, rows);
 
         NiceList list;
-        list.addItem(profile("Office", "0", "0", "srv1", "User", "p1"));
-        list.addItem(profile("Home", "1", QString(), "srv2", "bob", "p2"));
+        list.addItem(profile(QStringLiteral("Office"), QStringLiteral("0"), QStringLiteral("0"),
+                             QStringLiteral("srv1"), QStringLiteral("User"), QStringLiteral("p1")));
+        list.addItem(profile(QStringLiteral("Home"), QStringLiteral("1"), QString(),
+                             QStringLiteral("srv2"), QStringLiteral("bob"), QStringLiteral("p2")));
         list.resize(list.sizeHint());
         list.show();
 
@@ -166,7 +209,7 @@ private slots:
         QCOMPARE(list.sizeHint(), QSize(240, (rows.size() + 1) * L));
         for (int i = 0; i < rows.size(); ++i)
             QCOMPARE(rowAtIndex(&list, i)->toolTip().isEmpty(), false);
-        QCOMPARE(captionAt(&list, rows.size()), QString("Создать новый профиль"));
+        QCOMPARE(captionAt(&list, rows.size()), QStringLiteral("Создать новый профиль"));
     }
 
     // A batch gives what one addition and one resize after another give:
@@ -178,15 +221,21 @@ private slots:
         const QFontMetrics metrics(probe.font());
         // A caption that fits a list of 249 pixels but not one of 240.
         QString name = QStringLiteral("Band");
-        while (metrics.horizontalAdvance("1C " + name) + L <= 240)
+        while (metrics.horizontalAdvance(QStringLiteral("1C ") + name) + L <= 240)
             name += QLatin1Char('i');
-        QVERIFY(metrics.horizontalAdvance("1C " + name) + L <= 249);
-        const QList<QStringList> records{profile(name, "0", "0", "h0", "u0"),
-                                         profile("Second", "1", QString(), "h1", "u1"),
-                                         QStringList{"short", "0"},
-                                         profile(name, "0", "1", "h2", "u2"),
-                                         profile("", "1", QString(), "h1", "u1", "merged"),
-                                         profile("Last", "0", "0", "h3", "U1")};
+        QVERIFY(metrics.horizontalAdvance(QStringLiteral("1C ") + name) + L <= 249);
+        const QList<QStringList> records{
+            profile(name, QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("h0"),
+                    QStringLiteral("u0")),
+            profile(QStringLiteral("Second"), QStringLiteral("1"), QString(), QStringLiteral("h1"),
+                    QStringLiteral("u1")),
+            QStringList{QStringLiteral("short"), QStringLiteral("0")},
+            profile(name, QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("h2"),
+                    QStringLiteral("u2")),
+            profile(QStringLiteral(""), QStringLiteral("1"), QString(), QStringLiteral("h1"),
+                    QStringLiteral("u1"), QStringLiteral("merged")),
+            profile(QStringLiteral("Last"), QStringLiteral("0"), QStringLiteral("0"),
+                    QStringLiteral("h3"), QStringLiteral("U1"))};
 
         NiceList single, batch;
         single.resize(249, 216);
@@ -201,9 +250,11 @@ private slots:
 
         QCOMPARE(batch.size(), single.size());
         QCOMPARE(batch.itemCount(), 4);
-        QCOMPARE(captionAt(&batch, 0), "1C " + name);
+        QCOMPARE(captionAt(&batch, 0), QStringLiteral("1C ") + name);
         QVERIFY(captionAt(&batch, 2).endsWith(QLatin1String("...")));
-        QCOMPARE(batch.itemInfo(1), profile("Second", "1", QString(), "h1", "u1", "merged"));
+        QCOMPARE(batch.itemInfo(1),
+                 profile(QStringLiteral("Second"), QStringLiteral("1"), QString(),
+                         QStringLiteral("h1"), QStringLiteral("u1"), QStringLiteral("merged")));
         for (int i = 0; i <= batch.itemCount(); ++i) {
             NiceListItem *row = rowAtIndex(&batch, i);
             QVERIFY(row && rowAtIndex(&single, i));
@@ -222,7 +273,8 @@ private slots:
     {
         QList<QStringList> records;
         for (int i = 0; i < maxProfiles + 3; ++i)
-            records << profile(QString::number(i), "1", QString(), "h", QString::number(i));
+            records << profile(QString::number(i), QStringLiteral("1"), QString(),
+                               QStringLiteral("h"), QString::number(i));
         NiceList list;
         QCOMPARE(list.addItems(records), 3);
         QCOMPARE(list.itemCount(), maxProfiles);
@@ -230,16 +282,24 @@ private slots:
         QCOMPARE(list.sizeHint(), QSize(240, (maxProfiles + 1) * L));
         QCOMPARE(list.size(), list.sizeHint());
 
-        const QStringList newOne = profile("new", "1", QString(), "h", "new");
+        const QStringList newOne = profile(QStringLiteral("new"), QStringLiteral("1"), QString(),
+                                           QStringLiteral("h"), QStringLiteral("new"));
         const QByteArray refused = QByteArray("profile refused: the list holds at most ") +
                                    QByteArray::number(maxProfiles) + " profiles";
         QTest::ignoreMessage(QtDebugMsg, refused.constData());
         QCOMPARE(list.addItem(newOne), -1);
-        const QStringList merged = profile("", "0", "1", "h", "7", "changed");
+        const QStringList merged =
+            profile(QStringLiteral(""), QStringLiteral("0"), QStringLiteral("1"),
+                    QStringLiteral("h"), QStringLiteral("7"), QStringLiteral("changed"));
         QCOMPARE(list.addItem(merged), 7);
-        QCOMPARE(list.itemInfo(7), profile("7", "0", "1", "h", "7", "changed"));
-        QCOMPARE(list.addItems({newOne, profile("again", "1", QString(), "h", "8")}), 1);
-        QCOMPARE(list.itemInfo(8).at(0), QString("again"));
+        QCOMPARE(list.itemInfo(7),
+                 profile(QStringLiteral("7"), QStringLiteral("0"), QStringLiteral("1"),
+                         QStringLiteral("h"), QStringLiteral("7"), QStringLiteral("changed")));
+        QCOMPARE(
+            list.addItems({newOne, profile(QStringLiteral("again"), QStringLiteral("1"), QString(),
+                                           QStringLiteral("h"), QStringLiteral("8"))}),
+            1);
+        QCOMPARE(list.itemInfo(8).at(0), QStringLiteral("again"));
         QCOMPARE(list.itemCount(), maxProfiles);
 
         // A removed row makes room for one more.
@@ -251,17 +311,41 @@ private slots:
     // also after edits that make twins, removals and moves changed the rows.
     void mergeFindsTheFirstTwin()
     {
-        NiceList *list = makeList({"a", "b", "c"});
-        QCOMPARE(list->addItem(profile("twin", "0", "0", "host0", "user0"), 2), 2);
-        QCOMPARE(list->addItem(profile("", "0", "0", "host0", "user0", "first")), 0);
-        QCOMPARE(list->itemInfo(0), profile("a", "0", "0", "host0", "user0", "first"));
+        NiceList *list = makeList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+        QCOMPARE(
+            list->addItem(profile(QStringLiteral("twin"), QStringLiteral("0"), QStringLiteral("0"),
+                                  QStringLiteral("host0"), QStringLiteral("user0")),
+                          2),
+            2);
+        QCOMPARE(list->addItem(profile(QStringLiteral(""), QStringLiteral("0"), QStringLiteral("0"),
+                                       QStringLiteral("host0"), QStringLiteral("user0"),
+                                       QStringLiteral("first"))),
+                 0);
+        QCOMPARE(list->itemInfo(0), profile(QStringLiteral("a"), QStringLiteral("0"),
+                                            QStringLiteral("0"), QStringLiteral("host0"),
+                                            QStringLiteral("user0"), QStringLiteral("first")));
         list->removeItem(0);
-        QCOMPARE(list->addItem(profile("", "0", "0", "host0", "user0", "second")), 1);
-        QCOMPARE(list->itemInfo(1), profile("twin", "0", "0", "host0", "user0", "second"));
-        QCOMPARE(list->addItem(profile("moved", "0", "0", "host9", "user9"), 1), 1);
-        QCOMPARE(list->addItem(profile("", "0", "0", "host0", "user0")), 2);
-        QCOMPARE(names(list), (QStringList{"b", "moved", ""}));
-        QCOMPARE(list->addItem(profile("", "0", "0", "host9", "user9", "p")), 1);
+        QCOMPARE(list->addItem(profile(QStringLiteral(""), QStringLiteral("0"), QStringLiteral("0"),
+                                       QStringLiteral("host0"), QStringLiteral("user0"),
+                                       QStringLiteral("second"))),
+                 1);
+        QCOMPARE(list->itemInfo(1), profile(QStringLiteral("twin"), QStringLiteral("0"),
+                                            QStringLiteral("0"), QStringLiteral("host0"),
+                                            QStringLiteral("user0"), QStringLiteral("second")));
+        QCOMPARE(
+            list->addItem(profile(QStringLiteral("moved"), QStringLiteral("0"), QStringLiteral("0"),
+                                  QStringLiteral("host9"), QStringLiteral("user9")),
+                          1),
+            1);
+        QCOMPARE(list->addItem(profile(QStringLiteral(""), QStringLiteral("0"), QStringLiteral("0"),
+                                       QStringLiteral("host0"), QStringLiteral("user0"))),
+                 2);
+        QCOMPARE(names(list),
+                 (QStringList{QStringLiteral("b"), QStringLiteral("moved"), QStringLiteral("")}));
+        QCOMPARE(list->addItem(profile(QStringLiteral(""), QStringLiteral("0"), QStringLiteral("0"),
+                                       QStringLiteral("host9"), QStringLiteral("user9"),
+                                       QStringLiteral("p"))),
+                 1);
     }
 
     void captions_data()
@@ -269,20 +353,30 @@ private slots:
         QTest::addColumn<QStringList>("record");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("icon");
-        QTest::newRow("1C with name") << profile("Office", "0", "0", "h", "u") << "1C Office"
-                                      << ":/img/icon.conntype.png";
-        QTest::newRow("server with name") << profile("Box", "1", QString(), "h", "u") << "SRV Box"
-                                          << ":/img/icon.srv.png";
+        QTest::newRow("1C with name")
+            << profile(QStringLiteral("Office"), QStringLiteral("0"), QStringLiteral("0"),
+                       QStringLiteral("h"), QStringLiteral("u"))
+            << QStringLiteral("1C Office") << ":/img/icon.conntype.png";
+        QTest::newRow("server with name")
+            << profile(QStringLiteral("Box"), QStringLiteral("1"), QString(), QStringLiteral("h"),
+                       QStringLiteral("u"))
+            << QStringLiteral("SRV Box") << ":/img/icon.srv.png";
         QTest::newRow("1C without name")
-            << profile("", "0", "1", "10.0.0.1:3389", "DOM\\admin") << "1C DOM\\admin@10.0.0.1:3389"
-            << ":/img/icon.conntype.png";
+            << profile(QStringLiteral(""), QStringLiteral("0"), QStringLiteral("1"),
+                       QStringLiteral("10.0.0.1:3389"), QStringLiteral("DOM\\admin"))
+            << QStringLiteral("1C DOM\\admin@10.0.0.1:3389") << ":/img/icon.conntype.png";
         QTest::newRow("server with null name")
-            << profile(QString(), "1", QString(), "srv.example", "root") << "SRV root@srv.example"
-            << ":/img/icon.srv.png";
-        QTest::newRow("unknown kind") << profile("Odd", "2", "0", "h", "u") << "SRV Odd"
-                                      << ":/img/icon.conntype.png";
-        QTest::newRow("empty kind") << profile("", "", "", "h", "u") << "SRV u@h"
-                                    << ":/img/icon.conntype.png";
+            << profile(QString(), QStringLiteral("1"), QString(), QStringLiteral("srv.example"),
+                       QStringLiteral("root"))
+            << QStringLiteral("SRV root@srv.example") << ":/img/icon.srv.png";
+        QTest::newRow("unknown kind")
+            << profile(QStringLiteral("Odd"), QStringLiteral("2"), QStringLiteral("0"),
+                       QStringLiteral("h"), QStringLiteral("u"))
+            << QStringLiteral("SRV Odd") << ":/img/icon.conntype.png";
+        QTest::newRow("empty kind")
+            << profile(QStringLiteral(""), QStringLiteral(""), QStringLiteral(""),
+                       QStringLiteral("h"), QStringLiteral("u"))
+            << QStringLiteral("SRV u@h") << ":/img/icon.conntype.png";
     }
 
     void captions()
@@ -304,8 +398,8 @@ private slots:
 
     void longCaptionIsShortened()
     {
-        const QString name = QString("Profile_").repeated(8);
-        const QString full = "1C " + name;
+        const QString name = QStringLiteral("Profile_").repeated(8);
+        const QString full = QStringLiteral("1C ") + name;
         NiceList list;
         list.resize(240, 48);
         const QFontMetrics metrics(list.font());
@@ -313,12 +407,13 @@ private slots:
         const QString cut = shortened(full, metrics, 34, 240);
         const QString head = cut.chopped(3);
         // The last line of the loop is the one that fits.
-        QTest::ignoreMessage(QtDebugMsg, QString("\"%1\" 240 %2")
+        QTest::ignoreMessage(QtDebugMsg, QStringLiteral("\"%1\" 240 %2")
                                              .arg(head)
                                              .arg(metrics.horizontalAdvance(head) + 34)
                                              .toUtf8()
                                              .constData());
-        list.addItem(profile(name, "0", "0", "h", "u"));
+        list.addItem(profile(name, QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("h"),
+                             QStringLiteral("u")));
         QVERIFY(showList(&list));
         NiceListItem *row = rowAtIndex(&list, 0);
         QCOMPARE(textLabel(row)->text(), cut);
@@ -335,13 +430,14 @@ private slots:
     void shortCaptionStaysWhole()
     {
         NiceList list;
-        list.addItem(profile("Short", "1", QString(), "h", "u"));
+        list.addItem(profile(QStringLiteral("Short"), QStringLiteral("1"), QString(),
+                             QStringLiteral("h"), QStringLiteral("u")));
         QVERIFY(showList(&list));
         NiceListItem *row = rowAtIndex(&list, 0);
-        QCOMPARE(textLabel(row)->text(), QString("SRV Short"));
+        QCOMPARE(textLabel(row)->text(), QStringLiteral("SRV Short"));
         hover(&list, QPoint(100, 12));
-        QTRY_VERIFY(actionIcon(&list, ":/img/icon.edit.png")->isVisible());
-        QCOMPARE(textLabel(row)->text(), QString("SRV Short"));
+        QTRY_VERIFY(actionIcon(&list, QStringLiteral(":/img/icon.edit.png"))->isVisible());
+        QCOMPARE(textLabel(row)->text(), QStringLiteral("SRV Short"));
     }
 
     // Even an empty caption does not fit: the loops still end.
@@ -349,16 +445,17 @@ private slots:
     {
         NiceList list;
         list.resize(20, 48);
-        list.addItem(profile("Name", "0", "0", "h", "u"));
+        list.addItem(profile(QStringLiteral("Name"), QStringLiteral("0"), QStringLiteral("0"),
+                             QStringLiteral("h"), QStringLiteral("u")));
         QVERIFY(showList(&list, QSize(20, 48)));
         NiceListItem *row = rowAtIndex(&list, 0);
-        QCOMPARE(textLabel(row)->text(), QString("..."));
-        QCOMPARE(row->toolTip(), QString("1C Name"));
+        QCOMPARE(textLabel(row)->text(), QStringLiteral("..."));
+        QCOMPARE(row->toolTip(), QStringLiteral("1C Name"));
 
         list.resize(60, 48);
         hover(&list, QPoint(10, 12));
-        QTRY_VERIFY(actionIcon(&list, ":/img/icon.delete.png")->isVisible());
-        QCOMPARE(textLabel(row)->text(), QString("..."));
+        QTRY_VERIFY(actionIcon(&list, QStringLiteral(":/img/icon.delete.png"))->isVisible());
+        QCOMPARE(textLabel(row)->text(), QStringLiteral("..."));
     }
 
     void pressZones_data()
@@ -379,13 +476,14 @@ private slots:
     {
         QFETCH(int, x);
         QFETCH(int, actId);
-        NiceList *list = makeList({"a", "b", "c"});
+        NiceList *list = makeList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
         QVERIFY(QTest::qWaitForWindowExposed(list));
         ListSpies spies(list);
         const QPoint at(x, 36);
 
         QTest::ignoreMessage(QtDebugMsg, "NiceList::mousePressEvent");
-        QTest::ignoreMessage(QtDebugMsg, qPrintable(QString("actId = %1").arg((240 - x) / L)));
+        QTest::ignoreMessage(QtDebugMsg,
+                             qPrintable(QStringLiteral("actId = %1").arg((240 - x) / L)));
         click(list, at);
         if (actId >= 0) {
             QCOMPARE(spies.action.count(), 1);
@@ -415,7 +513,7 @@ private slots:
 
     void newProfileRow()
     {
-        NiceList *list = makeList({"a", "b"});
+        NiceList *list = makeList({QStringLiteral("a"), QStringLiteral("b")});
         QVERIFY(QTest::qWaitForWindowExposed(list));
         ListSpies spies(list);
         click(list, QPoint(100, 60));
@@ -431,7 +529,7 @@ private slots:
 
     void pressesOutsideRows()
     {
-        NiceList *list = makeList({"a", "b"});
+        NiceList *list = makeList({QStringLiteral("a"), QStringLiteral("b")});
         list->resize(240, 120);
         QVERIFY(QTest::qWaitForWindowExposed(list));
         ListSpies spies(list);
@@ -456,13 +554,13 @@ private slots:
 
     void itemAtPos()
     {
-        NiceList *list = makeList({"a", "b"});
+        NiceList *list = makeList({QStringLiteral("a"), QStringLiteral("b")});
         list->resize(240, 120);
         NiceListItem *row = reinterpret_cast<NiceListItem *>(1);
         QCOMPARE(list->itemAtPos(QPoint(100, 30), &row), 1);
         QCOMPARE(row, rowAtIndex(list, 1));
         QCOMPARE(list->itemAtPos(QPoint(5, 50), &row), 2);
-        QCOMPARE(textLabel(row)->text(), QString("Создать новый профиль"));
+        QCOMPARE(textLabel(row)->text(), QStringLiteral("Создать новый профиль"));
         QTest::ignoreMessage(QtDebugMsg, "NiceList::itemAtPos child");
         QCOMPARE(list->itemAtPos(QPoint(100, 100), &row), -1);
         QCOMPARE(row, static_cast<NiceListItem *>(nullptr));
@@ -470,10 +568,10 @@ private slots:
 
     void hoverIcons()
     {
-        NiceList *list = makeList({"a", "b", "c"});
+        NiceList *list = makeList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
         QVERIFY(QTest::qWaitForWindowExposed(list));
-        ClickableLabel *del = actionIcon(list, ":/img/icon.delete.png");
-        ClickableLabel *edit = actionIcon(list, ":/img/icon.edit.png");
+        ClickableLabel *del = actionIcon(list, QStringLiteral(":/img/icon.delete.png"));
+        ClickableLabel *edit = actionIcon(list, QStringLiteral(":/img/icon.edit.png"));
 
         QTest::ignoreMessage(QtDebugMsg, "NiceList::onHoverChanged");
         hover(list, QPoint(100, 12));
@@ -501,53 +599,56 @@ private slots:
 
     void iconSlotsOnlyLog()
     {
-        NiceList *list = makeList({"a"});
+        NiceList *list = makeList({QStringLiteral("a")});
         ListSpies spies(list);
         QTest::ignoreMessage(QtDebugMsg, "NiceList::onDeleteClicked");
-        emit actionIcon(list, ":/img/icon.delete.png")->clicked();
+        emit actionIcon(list, QStringLiteral(":/img/icon.delete.png"))->clicked();
         QTest::ignoreMessage(QtDebugMsg, "NiceList::onEditClicked");
-        emit actionIcon(list, ":/img/icon.edit.png")->clicked();
+        emit actionIcon(list, QStringLiteral(":/img/icon.edit.png"))->clicked();
         QCOMPARE(spies.action.count(), 0);
     }
 
     void removeItem()
     {
-        NiceList *list = makeList({"a", "b", "c"});
+        NiceList *list = makeList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
         QVERIFY(QTest::qWaitForWindowExposed(list));
         hover(list, QPoint(100, 36));
-        QTRY_VERIFY(actionIcon(list, ":/img/icon.delete.png")->isVisible());
+        QTRY_VERIFY(actionIcon(list, QStringLiteral(":/img/icon.delete.png"))->isVisible());
 
         list->removeItem(1);
         QCOMPARE(list->itemCount(), 2);
-        QCOMPARE(names(list), (QStringList{"a", "c"}));
+        QCOMPARE(names(list), (QStringList{QStringLiteral("a"), QStringLiteral("c")}));
         QCOMPARE(list->sizeHint(), QSize(240, 72));
-        QCOMPARE(captionAt(list, 1), QString("1C c"));
-        QCOMPARE(captionAt(list, 2), QString("Создать новый профиль"));
+        QCOMPARE(captionAt(list, 1), QStringLiteral("1C c"));
+        QCOMPARE(captionAt(list, 2), QStringLiteral("Создать новый профиль"));
         QCOMPARE(rowAtIndex(list, 1)->pos(), QPoint(0, 24));
 
         // The hover goes on from the removed row without trouble.
         hover(list, QPoint(100, 12));
-        QTRY_COMPARE(actionIcon(list, ":/img/icon.delete.png")->pos(), QPoint(216, 0));
+        QTRY_COMPARE(actionIcon(list, QStringLiteral(":/img/icon.delete.png"))->pos(),
+                     QPoint(216, 0));
         list->removeItem(0);
         list->removeItem(0);
         QCOMPARE(list->itemCount(), 0);
-        QCOMPARE(captionAt(list, 0), QString("Создать новый профиль"));
-        QCOMPARE(list->addItem(profile("d", "1", QString(), "h", "u")), 0);
+        QCOMPARE(captionAt(list, 0), QStringLiteral("Создать новый профиль"));
+        QCOMPARE(list->addItem(profile(QStringLiteral("d"), QStringLiteral("1"), QString(),
+                                       QStringLiteral("h"), QStringLiteral("u"))),
+                 0);
     }
 
     void resizeMovesIconsOnly()
     {
-        const QString name = QString("Profile_").repeated(8);
-        NiceList *list = makeList({name, "b"});
+        const QString name = QStringLiteral("Profile_").repeated(8);
+        NiceList *list = makeList({name, QStringLiteral("b")});
         QVERIFY(QTest::qWaitForWindowExposed(list));
         hover(list, QPoint(100, 36));
-        ClickableLabel *del = actionIcon(list, ":/img/icon.delete.png");
+        ClickableLabel *del = actionIcon(list, QStringLiteral(":/img/icon.delete.png"));
         QTRY_VERIFY(del->isVisible());
         const QString before = captionAt(list, 0);
         QTest::ignoreMessage(QtDebugMsg, "QSize(300, 72)");
         list->resize(300, 72);
         QCOMPARE(del->pos(), QPoint(276, 24));
-        QCOMPARE(actionIcon(list, ":/img/icon.edit.png")->pos(), QPoint(252, 24));
+        QCOMPARE(actionIcon(list, QStringLiteral(":/img/icon.edit.png"))->pos(), QPoint(252, 24));
         QCOMPARE(captionAt(list, 0), before);
     }
 
@@ -557,12 +658,16 @@ private slots:
         lines.clear();
         const QtMessageHandler previous = qInstallMessageHandler(
             [](QtMsgType, const QMessageLogContext &, const QString &msg) { lines << msg; });
-        const QString password = "Zq7-unique-pass";
+        const QString password = QStringLiteral("Zq7-unique-pass");
         NiceList list;
-        list.addItem(profile("", "0", "0", "h", "u", password));
-        list.addItem(profile("", "1", QString(), "h", "u", password));
-        list.addItem(profile(QString("Long_").repeated(20), "1", QString(), "h2", "u2", password));
-        list.addItem(QStringList{"", "0", "0", password, password});
+        list.addItem(profile(QStringLiteral(""), QStringLiteral("0"), QStringLiteral("0"),
+                             QStringLiteral("h"), QStringLiteral("u"), password));
+        list.addItem(profile(QStringLiteral(""), QStringLiteral("1"), QString(),
+                             QStringLiteral("h"), QStringLiteral("u"), password));
+        list.addItem(profile(QStringLiteral("Long_").repeated(20), QStringLiteral("1"), QString(),
+                             QStringLiteral("h2"), QStringLiteral("u2"), password));
+        list.addItem(QStringList{QStringLiteral(""), QStringLiteral("0"), QStringLiteral("0"),
+                                 password, password});
         QVERIFY(showList(&list));
         hover(&list, QPoint(100, 36));
         click(&list, QPoint(230, 36));
@@ -580,22 +685,23 @@ private slots:
     void rowsUnderTheListSheet()
     {
         auto *list = new NiceList;
-        list->setStyleSheet("font: \"Verdana\";\nbackground-color:white;");
+        list->setStyleSheet(QStringLiteral("font: \"Verdana\";\nbackground-color:white;"));
         for (int i = 0; i < 40; ++i)
-            list->addItem(profile(QString("P%1").arg(i), QString::number(i % 2), "0",
-                                  "h" + QString::number(i), "u"));
+            list->addItem(profile(QStringLiteral("P%1").arg(i), QString::number(i % 2),
+                                  QStringLiteral("0"), QStringLiteral("h") + QString::number(i),
+                                  QStringLiteral("u")));
         QVERIFY(showList(list));
         for (int i = 0; i <= list->itemCount(); ++i) {
             NiceListItem *row = rowAtIndex(list, i);
             QVERIFY(row);
             for (QLabel *label : {iconLabel(row), textLabel(row)}) {
                 QCOMPARE(label->parentWidget(), row);
-                QCOMPARE(label->styleSheet(), QString("background-color:transparent;"));
+                QCOMPARE(label->styleSheet(), QStringLiteral("background-color:transparent;"));
             }
         }
         QTest::ignoreMessage(QtDebugMsg, "NiceList::onHoverChanged");
         hover(list, QPoint(100, 5 * L + 12));
-        ClickableLabel *edit = actionIcon(list, ":/img/icon.edit.png");
+        ClickableLabel *edit = actionIcon(list, QStringLiteral(":/img/icon.edit.png"));
         QTRY_VERIFY(edit->isVisible());
         const QImage shown = list->grab(QRect(edit->pos(), edit->size())).toImage();
         const QImage icon = edit->grab().toImage();
@@ -626,7 +732,8 @@ private slots:
         page->resize(300, 400);
         auto *list = new NiceList(page);
         list->resize(240, 10 * L);
-        list->addItem(profile("first", "0", "0", "h0", "u0"));
+        list->addItem(profile(QStringLiteral("first"), QStringLiteral("0"), QStringLiteral("0"),
+                              QStringLiteral("h0"), QStringLiteral("u0")));
         if (moment > 0) {
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -634,7 +741,8 @@ private slots:
         if (moment == 2)
             page->hide();
         QVERIFY(list->isVisible() == (moment == 1));
-        list->addItem(profile("second", "1", "0", "h1", "u1"));
+        list->addItem(profile(QStringLiteral("second"), QStringLiteral("1"), QStringLiteral("0"),
+                              QStringLiteral("h1"), QStringLiteral("u1")));
         if (moment == 1)
             QVERIFY(rowAtIndex(list, 1)); // found only when visible
         if (moment == 0)
@@ -642,7 +750,8 @@ private slots:
         if (moment == 2)
             page->show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        const QStringList captions{"1C first", "SRV second", "Создать новый профиль"};
+        const QStringList captions{QStringLiteral("1C first"), QStringLiteral("SRV second"),
+                                   QStringLiteral("Создать новый профиль")};
         for (int i = 0; i < captions.size(); ++i) {
             NiceListItem *row = rowAtIndex(list, i);
             QVERIFY2(row, qPrintable(captions.at(i)));
@@ -653,7 +762,7 @@ private slots:
             QVERIFY(textLabel(row)->isVisible());
             QCOMPARE(iconLabel(row)->geometry(), QRect(0, 0, L, L));
         }
-        QVERIFY(samePixmap(iconLabel(rowAtIndex(list, 1)), ":/img/icon.srv.png"));
+        QVERIFY(samePixmap(iconLabel(rowAtIndex(list, 1)), QStringLiteral(":/img/icon.srv.png")));
         // Drawn, not only flagged visible: the row's caption reaches the screen.
         const QImage drawn = list->grab(QRect(0, L, 240, L)).toImage();
         QImage blank(drawn.size(), drawn.format());
@@ -666,18 +775,25 @@ private slots:
     void rowIconsAreShared()
     {
         NiceList list;
-        list.addItem(profile("a", "0", "0", "h1", "u"));
-        list.addItem(profile("b", "1", QString(), "h2", "u"));
-        list.addItem(profile("c", "0", "0", "h3", "u"));
+        list.addItem(profile(QStringLiteral("a"), QStringLiteral("0"), QStringLiteral("0"),
+                             QStringLiteral("h1"), QStringLiteral("u")));
+        list.addItem(profile(QStringLiteral("b"), QStringLiteral("1"), QString(),
+                             QStringLiteral("h2"), QStringLiteral("u")));
+        list.addItem(profile(QStringLiteral("c"), QStringLiteral("0"), QStringLiteral("0"),
+                             QStringLiteral("h3"), QStringLiteral("u")));
         QPixmapCache::clear();
-        list.addItem(profile("d", "1", QString(), "h4", "u"));
-        list.addItem(profile("e", "2", "0", "h5", "u"));
-        list.addItem(profile("f", "1", QString(), "h6", "u"));
+        list.addItem(profile(QStringLiteral("d"), QStringLiteral("1"), QString(),
+                             QStringLiteral("h4"), QStringLiteral("u")));
+        list.addItem(profile(QStringLiteral("e"), QStringLiteral("2"), QStringLiteral("0"),
+                             QStringLiteral("h5"), QStringLiteral("u")));
+        list.addItem(profile(QStringLiteral("f"), QStringLiteral("1"), QString(),
+                             QStringLiteral("h6"), QStringLiteral("u")));
         QVERIFY(showList(&list));
-        const QStringList icons{":/img/icon.conntype.png", ":/img/icon.srv.png",
-                                ":/img/icon.conntype.png", ":/img/icon.srv.png",
-                                ":/img/icon.conntype.png", ":/img/icon.srv.png",
-                                ":/img/icon.add.png"};
+        const QStringList icons{
+            QStringLiteral(":/img/icon.conntype.png"), QStringLiteral(":/img/icon.srv.png"),
+            QStringLiteral(":/img/icon.conntype.png"), QStringLiteral(":/img/icon.srv.png"),
+            QStringLiteral(":/img/icon.conntype.png"), QStringLiteral(":/img/icon.srv.png"),
+            QStringLiteral(":/img/icon.add.png")};
         for (int i = 0; i < icons.size(); ++i)
             QVERIFY2(samePixmap(iconLabel(rowAtIndex(&list, i)), icons.at(i)),
                      qPrintable(icons.at(i)));
@@ -692,7 +808,8 @@ private slots:
     {
         NiceList list;
         QCOMPARE(list.exportData(), QByteArray::fromHex("00000000"));
-        list.addItem(profile("a", "0", "0", "h", "u"));
+        list.addItem(profile(QStringLiteral("a"), QStringLiteral("0"), QStringLiteral("0"),
+                             QStringLiteral("h"), QStringLiteral("u")));
         list.removeItem(0);
         QCOMPARE(list.exportData(), QByteArray::fromHex("00000000"));
     }
@@ -700,8 +817,10 @@ private slots:
     void exportBytes()
     {
         NiceList list;
-        list.addItem(QStringList{QString(), "0", "1", "h", "u", ""});
-        list.addItem(QStringList{"", "1", QString(), "s", "v", "p"});
+        list.addItem(QStringList{QString(), QStringLiteral("0"), QStringLiteral("1"),
+                                 QStringLiteral("h"), QStringLiteral("u"), QStringLiteral("")});
+        list.addItem(QStringList{QStringLiteral(""), QStringLiteral("1"), QString(),
+                                 QStringLiteral("s"), QStringLiteral("v"), QStringLiteral("p")});
         const QByteArray expected = QByteArray::fromHex("00000002"
                                                         "00000006"
                                                         "ffffffff"

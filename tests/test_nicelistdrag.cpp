@@ -59,9 +59,9 @@ class TestNiceListDrag : public QObject
         QStringList rows;
         for (int y = 0; y < 8 * L; y += L) {
             NiceListItem *row = rowAt(mList, QPoint(5, y + L / 2));
-            rows << (row ? textLabel(row)->text() : QString("-"));
+            rows << (row ? textLabel(row)->text() : QStringLiteral("-"));
         }
-        while (!rows.isEmpty() && rows.last() == "-")
+        while (!rows.isEmpty() && rows.last() == QLatin1String("-"))
             rows.removeLast();
         return rows;
     }
@@ -72,8 +72,8 @@ class TestNiceListDrag : public QObject
         QCOMPARE(names(mList), order);
         QStringList expected;
         for (const QString &name : order)
-            expected << "1C " + name;
-        expected << "Создать новый профиль";
+            expected << QStringLiteral("1C ") + name;
+        expected << QStringLiteral("Создать новый профиль");
         QCOMPARE(layoutNow(), expected);
         const auto rows = mList->findChildren<NiceListItem *>();
         for (NiceListItem *row : rows)
@@ -82,7 +82,8 @@ class TestNiceListDrag : public QObject
         QVERIFY(!dragTimer()->isActive());
     }
 
-    const QStringList five{"p0", "p1", "p2", "p3", "p4"};
+    const QStringList five{QStringLiteral("p0"), QStringLiteral("p1"), QStringLiteral("p2"),
+                           QStringLiteral("p3"), QStringLiteral("p4")};
 
 private slots:
     void initTestCase() { initResources(); }
@@ -105,13 +106,36 @@ private slots:
         QTest::addColumn<int>("y");
         QTest::addColumn<QStringList>("order");
         QTest::addColumn<int>("to");
-        QTest::newRow("row 1 to y 80") << 1 << 80 << QStringList{"p0", "p2", "p3", "p1", "p4"} << 3;
-        QTest::newRow("row 3 to y 20") << 3 << 20 << QStringList{"p0", "p3", "p1", "p2", "p4"} << 1;
-        QTest::newRow("row 2 to y 11") << 2 << 11 << QStringList{"p2", "p0", "p1", "p3", "p4"} << 0;
-        QTest::newRow("row 2 to y 12") << 2 << 12 << QStringList{"p0", "p2", "p1", "p3", "p4"} << 1;
+        QTest::newRow("row 1 to y 80")
+            << 1 << 80
+            << QStringList{QStringLiteral("p0"), QStringLiteral("p2"), QStringLiteral("p3"),
+                           QStringLiteral("p1"), QStringLiteral("p4")}
+            << 3;
+        QTest::newRow("row 3 to y 20")
+            << 3 << 20
+            << QStringList{QStringLiteral("p0"), QStringLiteral("p3"), QStringLiteral("p1"),
+                           QStringLiteral("p2"), QStringLiteral("p4")}
+            << 1;
+        QTest::newRow("row 2 to y 11")
+            << 2 << 11
+            << QStringList{QStringLiteral("p2"), QStringLiteral("p0"), QStringLiteral("p1"),
+                           QStringLiteral("p3"), QStringLiteral("p4")}
+            << 0;
+        QTest::newRow("row 2 to y 12")
+            << 2 << 12
+            << QStringList{QStringLiteral("p0"), QStringLiteral("p2"), QStringLiteral("p1"),
+                           QStringLiteral("p3"), QStringLiteral("p4")}
+            << 1;
         QTest::newRow("row 0 to y 107")
-            << 0 << 107 << QStringList{"p1", "p2", "p3", "p4", "p0"} << 4;
-        QTest::newRow("row 4 to y 0") << 4 << 0 << QStringList{"p4", "p0", "p1", "p2", "p3"} << 0;
+            << 0 << 107
+            << QStringList{QStringLiteral("p1"), QStringLiteral("p2"), QStringLiteral("p3"),
+                           QStringLiteral("p4"), QStringLiteral("p0")}
+            << 4;
+        QTest::newRow("row 4 to y 0")
+            << 4 << 0
+            << QStringList{QStringLiteral("p4"), QStringLiteral("p0"), QStringLiteral("p1"),
+                           QStringLiteral("p2"), QStringLiteral("p3")}
+            << 0;
         QTest::newRow("own place") << 2 << 40 << five << -1;
         QTest::newRow("above the list") << 2 << -5 << five << -1;
         QTest::newRow("lower half of the last row") << 2 << 108 << five << -1;
@@ -132,12 +156,12 @@ private slots:
         QCOMPARE(dragTimer()->interval(), 100);
 
         const int hover = y < 0 ? -1 : ((y + 12) / 24 < 5 ? (y + 12) / 24 : -1);
-        QTest::ignoreMessage(QtDebugMsg, qPrintable(QString("HOVER = %1").arg(hover)));
+        QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("HOVER = %1").arg(hover)));
         moveCursor(y);
         waitForTick();
 
         QTest::ignoreMessage(QtDebugMsg, "NiceList::onPopupKeyReleased");
-        QTest::ignoreMessage(QtDebugMsg, qPrintable(QString("%1 %2").arg(hover).arg(from)));
+        QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("%1 %2").arg(hover).arg(from)));
         release();
         if (to < 0) {
             QCOMPARE(spies.rearranged.count(), 0);
@@ -151,7 +175,8 @@ private slots:
         // The rows keep their records, and a record merges into its row at
         // the row's new place.
         for (int i = 0; i < 5; ++i) {
-            QCOMPARE(mList->itemInfo(i).at(4), "user" + mList->itemInfo(i).at(0).mid(1));
+            QCOMPARE(mList->itemInfo(i).at(4),
+                     QStringLiteral("user") + mList->itemInfo(i).at(0).mid(1));
             QCOMPARE(mList->addItem(mList->itemInfo(i)), i);
         }
         QCOMPARE(mList->itemCount(), 5);
@@ -163,7 +188,7 @@ private slots:
         // The icon's picture comes when the hover shows it.
         const auto shownDelete = [this]() -> ClickableLabel * {
             for (ClickableLabel *icon : mList->findChildren<ClickableLabel *>())
-                if (icon->isVisible() && samePixmap(icon, ":/img/icon.delete.png"))
+                if (icon->isVisible() && samePixmap(icon, QStringLiteral(":/img/icon.delete.png")))
                     return icon;
             return nullptr;
         };
@@ -184,13 +209,17 @@ private slots:
         QCOMPARE(QApplication::activePopupWidget(), popup());
         // The place stays open under the picture.
         QCOMPARE(layoutNow(),
-                 (QStringList{"1C p0", "-", "1C p2", "1C p3", "1C p4", "Создать новый профиль"}));
+                 (QStringList{QStringLiteral("1C p0"), QStringLiteral("-"), QStringLiteral("1C p2"),
+                              QStringLiteral("1C p3"), QStringLiteral("1C p4"),
+                              QStringLiteral("Создать новый профиль")}));
 
         moveCursor(80);
         waitForTick();
         QCOMPARE(popup()->x(), shownAt(rowTop).x());
         QCOMPARE(layoutNow(),
-                 (QStringList{"1C p0", "1C p2", "1C p3", "-", "1C p4", "Создать новый профиль"}));
+                 (QStringList{QStringLiteral("1C p0"), QStringLiteral("1C p2"),
+                              QStringLiteral("1C p3"), QStringLiteral("-"), QStringLiteral("1C p4"),
+                              QStringLiteral("Создать новый профиль")}));
         // No action icons while a row is moving.
         QVERIFY(!del->isVisible());
         moveCursor(84);
@@ -206,24 +235,29 @@ private slots:
         moveCursor(20);
         waitForTick();
         QCOMPARE(layoutNow(),
-                 (QStringList{"1C p0", "-", "1C p2", "1C p3", "1C p4", "Создать новый профиль"}));
+                 (QStringList{QStringLiteral("1C p0"), QStringLiteral("-"), QStringLiteral("1C p2"),
+                              QStringLiteral("1C p3"), QStringLiteral("1C p4"),
+                              QStringLiteral("Создать новый профиль")}));
         // Above the list there is no gap: the rows close up.
         moveCursor(-5);
         waitForTick();
-        QCOMPARE(layoutNow(),
-                 (QStringList{"1C p0", "1C p2", "1C p3", "1C p4", "Создать новый профиль"}));
+        QCOMPARE(layoutNow(), (QStringList{QStringLiteral("1C p0"), QStringLiteral("1C p2"),
+                                           QStringLiteral("1C p3"), QStringLiteral("1C p4"),
+                                           QStringLiteral("Создать новый профиль")}));
         QVERIFY(!del->isVisible());
 
         moveCursor(56);
         waitForTick();
         release();
-        verifyIdle({"p0", "p2", "p1", "p3", "p4"});
+        verifyIdle({QStringLiteral("p0"), QStringLiteral("p2"), QStringLiteral("p1"),
+                    QStringLiteral("p3"), QStringLiteral("p4")});
         // A second drag starts from a clean state.
         shiftPress(4);
         moveCursor(10);
         waitForTick();
         release();
-        verifyIdle({"p4", "p0", "p2", "p1", "p3"});
+        verifyIdle({QStringLiteral("p4"), QStringLiteral("p0"), QStringLiteral("p2"),
+                    QStringLiteral("p1"), QStringLiteral("p3")});
     }
 
     void notADrag_data()
@@ -298,18 +332,18 @@ private slots:
         waitForTick();
         QVERIFY(popup()->isVisible());
 
-        if (how == "escape") {
+        if (how == QLatin1String("escape")) {
             QTest::ignoreMessage(QtDebugMsg, "NiceList::cancelDrag 1");
             QTest::keyClick(window(), Qt::Key_Escape);
-        } else if (how == "press") {
+        } else if (how == QLatin1String("press")) {
             QTest::ignoreMessage(QtDebugMsg, "NiceList::cancelDrag 1");
             QTest::mousePress(window(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 5));
-        } else if (how == "deactivate") {
+        } else if (how == QLatin1String("deactivate")) {
             // What Qt sends to the application when its last window loses the focus.
             QTest::ignoreMessage(QtDebugMsg, "NiceList::cancelDrag 1");
             QEvent deactivate(QEvent::ApplicationDeactivate);
             QCoreApplication::sendEvent(qApp, &deactivate);
-        } else if (how == "close") {
+        } else if (how == QLatin1String("close")) {
             QTest::ignoreMessage(QtDebugMsg, "NiceList::cancelDrag 1");
             popup()->close();
         } else {
@@ -332,7 +366,8 @@ private slots:
         waitForTick();
         release();
         QCOMPARE(spies.rearranged.count(), 1);
-        verifyIdle({"p0", "p3", "p1", "p2", "p4"});
+        verifyIdle({QStringLiteral("p0"), QStringLiteral("p3"), QStringLiteral("p1"),
+                    QStringLiteral("p2"), QStringLiteral("p4")});
     }
 };
 

@@ -132,13 +132,13 @@ private slots:
         QTest::newRow("built-in 1C links") << builtIn << 0 << QStringList() << false;
         QTest::newRow("built-in server links") << builtIn << 1 << QStringList() << false;
         QTest::newRow("long title and link")
-            << documentWith(
-                   {group("1c", longTitle, {QStringLiteral("Информация об услуге"), longLink})})
+            << documentWith({group(QStringLiteral("1c"), longTitle,
+                                   {QStringLiteral("Информация об услуге"), longLink})})
             << 0 << QStringList{longTitle, longLink} << false;
         QTest::newRow("rows that need the scroll bar")
-            << documentWith(
-                   {group("1c", longTitle, manyLinks(12) << longLink),
-                    group("1c", QStringLiteral("Инструменты Аренда сервера"), manyLinks(4))})
+            << documentWith({group(QStringLiteral("1c"), longTitle, manyLinks(12) << longLink),
+                             group(QStringLiteral("1c"),
+                                   QStringLiteral("Инструменты Аренда сервера"), manyLinks(4))})
             << 0 << QStringList{longTitle, longLink} << true;
     }
 

@@ -55,9 +55,9 @@ NiceList::NiceList(QWidget *parent) : QWidget(parent)
     relayout();
     newProfile->show();
 
-    mDeleteIcon = newActionIcon(":/img/icon.delete.png", SLOT(onDeleteClicked()));
+    mDeleteIcon = newActionIcon(QStringLiteral(":/img/icon.delete.png"), SLOT(onDeleteClicked()));
     mDeleteIcon->setObjectName(QStringLiteral("deleteIcon"));
-    mEditIcon = newActionIcon(":/img/icon.edit.png", SLOT(onEditClicked()));
+    mEditIcon = newActionIcon(QStringLiteral(":/img/icon.edit.png"), SLOT(onEditClicked()));
     mEditIcon->setObjectName(QStringLiteral("editIcon"));
 }
 

@@ -47,8 +47,8 @@ NiceListItem::NiceListItem(const QStringList &info, QWidget *parent, int caption
     // only inside the row: a sheet on a label without a parent makes a style
     // object of its own, which the move into the row replaces and polishes
     // again, twice the work for every row of a long list.
-    mIconLabel->setStyleSheet("background-color:transparent;");
-    mTextLabel->setStyleSheet("background-color:transparent;");
+    mIconLabel->setStyleSheet(QStringLiteral("background-color:transparent;"));
+    mTextLabel->setStyleSheet(QStringLiteral("background-color:transparent;"));
     setInfo(info, captionWidth);
 }
 
@@ -63,11 +63,11 @@ void NiceListItem::setInfo(const QStringList &info, int captionWidth)
     updateCaption(false, captionWidth < 0 ? listWidth() : captionWidth);
     QString icon;
     if (info.size() == 1)
-        icon = ":/img/icon.add.png";
-    else if (info.value(1) == "1")
-        icon = ":/img/icon.srv.png";
+        icon = QStringLiteral(":/img/icon.add.png");
+    else if (info.value(1) == QLatin1String("1"))
+        icon = QStringLiteral(":/img/icon.srv.png");
     else
-        icon = ":/img/icon.conntype.png";
+        icon = QStringLiteral(":/img/icon.conntype.png");
     setPixmapWhenShown(mIconLabel, icon);
 }
 
@@ -90,19 +90,20 @@ void NiceListItem::updateCaption(bool hovered, int width)
         // value() keeps a short record from being read past its end.
         QString name = mInfo.value(0);
         if (name.isEmpty())
-            name = QString("%1@%2").arg(mInfo.value(4), mInfo.value(3));
-        const QString prefix = mInfo.value(1) == "0" ? "1C" : "SRV";
-        caption = QString("%1 %2").arg(prefix, name);
+            name = QStringLiteral("%1@%2").arg(mInfo.value(4), mInfo.value(3));
+        const QString prefix =
+            mInfo.value(1) == QLatin1String("0") ? QStringLiteral("1C") : QStringLiteral("SRV");
+        caption = QStringLiteral("%1 %2").arg(prefix, name);
     }
     setToolTip(caption);
 
     const QFontMetrics metrics(font());
     if (hovered) {
         if (shorten(caption, metrics, 3 * L + 10, width))
-            caption = caption.trimmed() + "...";
+            caption = caption.trimmed() + QStringLiteral("...");
     } else if (metrics.horizontalAdvance(caption) + L > width) {
         shorten(caption, metrics, L + 10, width);
-        caption = caption.trimmed() + "...";
+        caption = caption.trimmed() + QStringLiteral("...");
     }
     mTextLabel->setText(caption);
 }

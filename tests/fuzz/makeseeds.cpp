@@ -21,9 +21,9 @@ namespace {
 QString gFolder;
 int gCount = 0;
 
-bool writeSeed(const QString &target, const QByteArray &bytes)
+bool writeSeed(const char *target, const QByteArray &bytes)
 {
-    const QString folder = gFolder + QLatin1Char('/') + target;
+    const QString folder = gFolder + QLatin1Char('/') + QLatin1String(target);
     QDir().mkpath(folder);
     QFile file(folder + QStringLiteral("/seed-%1").arg(++gCount));
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
