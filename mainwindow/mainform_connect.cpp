@@ -1,10 +1,10 @@
 // From a login page's connect button to a running Remote Desktop client.
 #include "core/connectionfile.h"
-#include "mainwindow/mainform.h"
-#include "widgets/nicelist.h"
 #include "core/profilestream.h"
+#include "mainwindow/mainform.h"
 #include "mainwindow/tabswidget.h"
 #include "ui_mainform.h"
+#include "widgets/nicelist.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -272,6 +272,11 @@ void MainForm::rememberConnection(const QStringList &info, int page)
 {
     const int row = ui->niceList->addItem(info, -1);
     ui->niceList->resize(ui->niceList->sizeHint());
+    if (row == -1) {
+        // The page keeps the profile it had selected.
+        tellListFull(tr("Подключение не запомнено"));
+        return;
+    }
     while (mSelected.size() <= page)
         mSelected.append(-1);
     mSelected[page] = row;

@@ -1,9 +1,9 @@
 #include "widgets/anonform.h"
 
+#include "ui_anonform.h"
 #include "widgets/lookhelpers.h"
 #include "widgets/messagedocument.h"
 #include "widgets/messagehtml.h"
-#include "ui_anonform.h"
 #include "widgets/urlopener.h"
 
 #include <QDebug>
@@ -62,9 +62,11 @@ AnonForm::~AnonForm()
     delete ui;
 }
 
-void AnonForm::showHtml(QWidget *parent, const QString &html)
+void AnonForm::showHtml(QWidget *parent, const QString &html, const QString &objectName)
 {
     AnonForm form(parent);
+    if (!objectName.isEmpty())
+        form.setObjectName(objectName);
     showMessage(form.ui->textBrowser, html);
     form.fitToDocument();
     form.exec();
