@@ -2,26 +2,32 @@
 // the selections of both login pages kept on their rows; export to and
 // import from enciphered profile files.
 #include "clientstandin.h"
+#include "core/profilefile.h"
+#include "core/profilestore.h"
 #include "corefiles.h"
+#include "mainformfixture.h"
+#include "mainwindow/tabswidget.h"
+#include "permissionbits.h"
+#include "platform/screendpi.h"
+#include "resources/initresources.h"
+#include "widgets/anonform.h"
 #include "widgets/dbformconfirm.h"
 #include "widgets/dbinput.h"
 #include "widgets/filedialog.h"
-#include "resources/initresources.h"
-#include "mainformfixture.h"
+#include "widgets/lookhelpers.h"
 #include "widgets/nicelist.h"
-#include "permissionbits.h"
-#include "core/profilefile.h"
-#include "core/profilestore.h"
-#include "mainwindow/tabswidget.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
 #include <memory>
+#include <unistd.h>
 
 using namespace mainformtest;
 
@@ -110,6 +116,40 @@ private:
         QTest::mousePress(list(), Qt::LeftButton, Qt::NoModifier, QPoint(x, row * L + L / 2));
     }
 
+    // Edits row through the editor, giving it name.
+    void editRow(int row, const QString &name)
+    {
+        whenOpen<DbInput>([name](DbInput *dialog) {
+            dialog->findChild<QLineEdit *>(QStringLiteral("edName"))->setText(name);
+            clickButton(dialog, "btConfirm");
+        });
+        pressAction(row, 1);
+    }
+
+    // Catches the next message about the profile list: its text goes into
+    // *text, and it is closed with its own button. The watch ends with the
+    // test function (cleanup), so that it never outlives text.
+    std::unique_ptr<QObject> mMessageWatch;
+
+    void catchProfileMessage(QString *text)
+    {
+        mMessageWatch.reset(new QObject);
+        watchForMessage(mMessageWatch.get(), text);
+    }
+
+    static void watchForMessage(QObject *watch, QString *text)
+    {
+        QTimer::singleShot(10, watch, [watch, text] {
+            auto *dialog = qobject_cast<AnonForm *>(QApplication::activeModalWidget());
+            if (!dialog || dialog->objectName() != QLatin1String("profileListMessage")) {
+                watchForMessage(watch, text);
+                return;
+            }
+            *text = dialog->findChild<QTextBrowser *>(QStringLiteral("textBrowser"))->toPlainText();
+            clickButton(dialog, "btCancel");
+        });
+    }
+
     // Saves the window's state through its close handler and reads it back.
     Store closeAndRead()
     {
@@ -134,6 +174,7 @@ private slots:
 
     void cleanup()
     {
+        mMessageWatch.reset();
         mWindow.reset();
         mPath.reset();
     }
@@ -459,9 +500,8 @@ private slots:
             QTest::mouseClick(child<QPushButton>(mWindow.get(), "btExport"), Qt::LeftButton);
         }
         const QString failed = QStringLiteral("\"%1\" export failed:").arg(target);
-        const QStringList failures =
-            MessageRecorder::messages().filter(QRegularExpression(
-                QStringLiteral("^") + QRegularExpression::escape(failed)));
+        const QStringList failures = MessageRecorder::messages().filter(
+            QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(failed)));
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"profiles"});
         if (writable) {
             QList<ConnInfo> read;
@@ -522,8 +562,8 @@ private slots:
         // Fields that would end a line of a connection file: the record stays
         // out, the others of the file come in.
         const ConnInfo good = profile("Good", "1", QString(), "good.example", "pilot");
-        const QString injected = QStringLiteral(
-            "rdp.example:9991\r\nalternate shell:s:cmd.exe\r\ndrivestoredirect:s:*");
+        const QString injected =
+            QStringLiteral("rdp.example:9991\r\nalternate shell:s:cmd.exe\r\ndrivestoredirect:s:*");
         QTest::newRow("settings in an address")
             << three
             << profileFileBytes(
@@ -576,93 +616,301 @@ private slots:
         QCOMPARE(closeAndRead().selected, selected);
     }
 
-    // No list holds more than maxProfiles: an import takes the file's records
-    // in order until the list is full and says in one debug line how many it
-    // refused; nothing is saved.
-    void importStopsAtTheBound_data()
+    // A stored list over the bound: the window takes its first maxProfiles
+    // profiles, keeps the whole value beside the settings file and says so
+    // once; then the list as loaded is the list. Edited, deleted from and
+    // closed, it starts again with every change, with no message, and the
+    // copy still holds the old value whole.
+    void storedListOverTheBound()
     {
-        QTest::addColumn<int>("stored");
-        QTest::addColumn<int>("inFile");
-        QTest::addColumn<int>("refused");
-        QTest::newRow("more than the bound into an empty list") << 0 << maxProfiles + 7 << 7;
-        QTest::newRow("more than the bound into a list of two") << 2 << maxProfiles + 7 << 9;
-        QTest::newRow("what just fills a list of two") << 2 << maxProfiles - 2 << 0;
-    }
-
-    void importStopsAtTheBound()
-    {
-        QFETCH(int, stored);
-        QFETCH(int, inFile);
-        QFETCH(int, refused);
-        const QList<ConnInfo> kept = numberedProfiles(stored);
-        makeWindow(kept, {-1, -1});
-        const QByteArray settings = readAll(iniPath());
-        QList<ConnInfo> records;
-        for (int i = 0; i < inFile; ++i)
-            records << profile(QStringLiteral("F%1").arg(i), "1", QString(),
-                               QStringLiteral("file%1").arg(i), QStringLiteral("u"));
-        const QString source = mDir.filePath(QStringLiteral("long"));
-        QVERIFY(writeFile(source, profileFileBytes(writeProfileStream(records))));
-        FileDialog::setNextFileNameForTests(source);
-        if (refused > 0)
-            QTest::ignoreMessage(QtDebugMsg,
-                                 qPrintable(QStringLiteral("import refused %1 of %2 profiles: the "
-                                                           "list holds at most %3 profiles")
-                                                .arg(refused)
-                                                .arg(inFile)
-                                                .arg(maxProfiles)));
-        QTest::mouseClick(child<QPushButton>(mWindow.get(), "btImport"), Qt::LeftButton);
-        QCOMPARE(list()->itemCount(), maxProfiles);
-        QCOMPARE(rows(), kept + records.mid(0, maxProfiles - stored));
-        QCOMPARE(list()->size(), list()->sizeHint());
-        QCOMPARE(readAll(iniPath()), settings);
-    }
-
-    // A stored list over the bound is the user's own file: the window takes
-    // its first maxProfiles profiles (a selection beyond them is none), and
-    // neither the start nor any save writes the cut list over the file.
-    void storedListOverTheBoundStays_data()
-    {
-        QTest::addColumn<QString>("save");
-        QTest::newRow("close") << "close";
-        QTest::newRow("delete, then close") << "delete";
-    }
-
-    void storedListOverTheBoundStays()
-    {
-        QFETCH(QString, save);
         const QList<ConnInfo> profiles = numberedProfiles(maxProfiles + 4);
-        const QString loaded = QStringLiteral("conns holds %1 profiles: the first %2 are loaded, "
-                                              "and the stored list is kept as it is")
-                                   .arg(maxProfiles + 4)
-                                   .arg(maxProfiles);
-        const QString notWritten =
-            QStringLiteral("conns not written: the stored list holds %1 profiles, more than "
-                           "the %2 loaded")
-                .arg(maxProfiles + 4)
-                .arg(maxProfiles);
-        QTest::ignoreMessage(QtDebugMsg, qPrintable(loaded));
+        QString message;
+        catchProfileMessage(&message);
         makeWindow(profiles, {3, maxProfiles + 1});
         const QByteArray conns = storedValue(QStringLiteral("conns")).toByteArray();
-        QCOMPARE(readStore().profiles.size(), maxProfiles + 4);
         QCOMPARE(rows(), profiles.mid(0, maxProfiles));
         QCOMPARE(child<QLineEdit>(mWindow.get(), "edLogin")->text(), QStringLiteral("user3"));
         QCOMPARE(child<QLineEdit>(mWindow.get(), "edLogin_2")->text(), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(!message.isEmpty(), 30000);
+        const QStringList copies =
+            QDir(QDir::homePath()).entryList({QStringLiteral("korvelrdp.ini.conns-*.bak")});
+        QCOMPARE(copies.size(), 1);
+        const QString copy = QDir::homePath() + QLatin1Char('/') + copies.first();
+        QCOMPARE(readAll(copy), conns);
+        QCOMPARE(message, QStringLiteral("Профилей в сохранённом списке: %1. Загружены только "
+                                         "первые %2 — больше список не вмещает.\n\nПолный список "
+                                         "сохранён в файле:\n%3")
+                              .arg(maxProfiles + 4)
+                              .arg(maxProfiles)
+                              .arg(QDir::toNativeSeparators(copy)));
 
-        if (save == "delete") {
+        editRow(1, QStringLiteral("Изменён"));
+        whenOpen<DbFormConfirm>([](DbFormConfirm *dialog) { clickButton(dialog, "btConfirm"); });
+        pressAction(0, 0);
+        QList<ConnInfo> changed = profiles.mid(1, maxProfiles - 1);
+        changed[0][0] = QStringLiteral("Изменён");
+        QCOMPARE(rows(), changed);
+        QCOMPARE(readStore().profiles, changed); // each change saved at once
+        QCOMPARE(closeAndRead().profiles, changed);
+
+        QString again;
+        catchProfileMessage(&again);
+        mWindow.reset(windowWithConfig(mDir.path(), configDocument()));
+        QCOMPARE(rows(), changed);
+        // The selection followed its profile up one row.
+        QCOMPARE(readStore().selected.mid(0, 1), QVector<int>{2});
+        QCOMPARE(child<QLineEdit>(mWindow.get(), "edLogin")->text(), QStringLiteral("user3"));
+        QTest::qWait(200);
+        QVERIFY2(again.isEmpty(), qPrintable(again)); // told once
+        QCOMPARE(readAll(copy), conns);
+        QList<ConnInfo> whole;
+        QVector<int> selected;
+        int count = 0;
+        QCOMPARE(decodeConns(readAll(copy), whole, selected, &count), ConnsValue::Readable);
+        QCOMPARE(count, maxProfiles + 4);
+    }
+
+    // A list at the bound takes no new profile: whatever would need a row is
+    // refused and told; what merges into a row, or fits, is silent.
+    void fullListRefusalIsTold_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<int>("rowsAfter");
+        const QString full = QStringLiteral("список профилей заполнен, в нём не может быть больше "
+                                            "%1 профилей.")
+                                 .arg(maxProfiles);
+        QTest::newRow("new profile")
+            << "new" << maxProfiles << QStringLiteral("Профиль не добавлен: ") + full
+            << maxProfiles;
+        QTest::newRow("new profile merged into a row")
+            << "new merged" << maxProfiles << QString() << maxProfiles;
+        QTest::newRow("remembered connection")
+            << "remember" << maxProfiles << QStringLiteral("Подключение не запомнено: ") + full
+            << maxProfiles;
+        QTest::newRow("import past the bound into a list of two")
+            << "import" << 2
+            << QStringLiteral("Из файла добавлено профилей: %1, не добавлено: 9 — ")
+                       .arg(maxProfiles - 2) +
+                   full
+            << maxProfiles;
+        QTest::newRow("import that just fills the list")
+            << "import filling" << 2 << QString() << maxProfiles;
+    }
+
+    void fullListRefusalIsTold()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, stored);
+        QFETCH(QString, told);
+        QFETCH(int, rowsAfter);
+        const QList<ConnInfo> kept = numberedProfiles(stored);
+        makeWindow(kept, {-1, -1});
+        const QByteArray settings = readAll(iniPath());
+        const QByteArray conns = storedValue(QStringLiteral("conns")).toByteArray();
+        QString message;
+        catchProfileMessage(&message);
+        if (action.startsWith(QLatin1String("new"))) {
+            const bool merged = action.endsWith(QLatin1String("merged"));
+            whenOpen<DbInput>([merged](DbInput *dialog) {
+                dialog->findChild<QLineEdit *>(QStringLiteral("edHost"))
+                    ->setText(merged ? QStringLiteral("host7") : QStringLiteral("new.example"));
+                dialog->findChild<QLineEdit *>(QStringLiteral("edLogin"))
+                    ->setText(merged ? QStringLiteral("user7") : QStringLiteral("newcomer"));
+                dialog->findChild<QLineEdit *>(QStringLiteral("edPass"))->setText("pw-new");
+                dialog->findChild<QLineEdit *>(QStringLiteral("edName"))->setText("Новый");
+                QTest::mousePress(dialog->findChild<QWidget *>(QStringLiteral("chCom1_2")),
+                                  Qt::LeftButton);
+                clickButton(dialog, "btConfirm");
+            });
+            QTest::mousePress(list(), Qt::LeftButton, Qt::NoModifier,
+                              QPoint(50, stored * L + L / 2));
+        } else if (action == QLatin1String("remember")) {
+            mWindow->findChild<TabsWidget *>()->setCurrentIndex(0);
+            QTest::mousePress(child<QWidget>(mWindow.get(), "labCheck"), Qt::LeftButton);
+            child<QLineEdit>(mWindow.get(), "edHost_2")->setText("remembered.example");
+            child<QLineEdit>(mWindow.get(), "edLogin")->setText("remembered");
+            child<QLineEdit>(mWindow.get(), "edPassword")->setText("pw");
+            child<QPushButton>(mWindow.get(), "btConnect")->click();
+            QVERIFY(QTest::qWaitFor([this] { return mClient->done(); }, 15000));
+        } else {
+            const int inFile =
+                action == QLatin1String("import") ? maxProfiles + 7 : maxProfiles - 2;
+            QList<ConnInfo> records;
+            for (int i = 0; i < inFile; ++i)
+                records << profile(QStringLiteral("F%1").arg(i), "1", QString(),
+                                   QStringLiteral("file%1").arg(i), QStringLiteral("u"));
+            const QString source = mDir.filePath(QStringLiteral("long"));
+            QVERIFY(writeFile(source, profileFileBytes(writeProfileStream(records))));
+            FileDialog::setNextFileNameForTests(source);
+            QTest::mouseClick(child<QPushButton>(mWindow.get(), "btImport"), Qt::LeftButton);
+            QCOMPARE(rows(), kept + records.mid(0, maxProfiles - stored));
+            QCOMPARE(readAll(iniPath()), settings); // an import is saved with the next save
+        }
+        if (told.isEmpty())
+            QTest::qWait(200);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(!message.isEmpty(), 30000);
+        QCOMPARE(message, told);
+        QCOMPARE(list()->itemCount(), rowsAfter);
+        QCOMPARE(list()->size(), list()->sizeHint());
+        QCOMPARE(rows().mid(0, stored).size(), stored);
+        if (!told.isEmpty() && action != QLatin1String("import"))
+            QCOMPARE(storedValue(QStringLiteral("conns")).toByteArray(), conns); // nothing saved
+    }
+
+    // A save of the profile list that could not reach the settings file is
+    // told; the window goes on with the change in its list.
+    void failedSaveIsTold_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("action");
+        for (const char *failure : {"file replaced by a folder", "read-only folder and file"})
+            for (const char *action : {"edit", "delete", "new", "close"})
+                QTest::addRow("%s, %s", failure, action) << failure << action;
+    }
+
+    void failedSaveIsTold()
+    {
+        QFETCH(QString, failure);
+        QFETCH(QString, action);
+        const bool folder = failure.startsWith(QLatin1String("file replaced"));
+        if (!folder && geteuid() == 0)
+            QSKIP("the superuser writes into a read-only folder");
+        const QList<ConnInfo> profiles = numberedProfiles(3);
+        makeWindow(profiles, {0, 1});
+        const QByteArray before = readAll(iniPath());
+        const QString home = QDir::homePath();
+        if (folder) {
+            QVERIFY(QFile::remove(iniPath()));
+            QVERIFY(QDir().mkdir(iniPath()));
+        } else {
+            QVERIFY(QFile::setPermissions(iniPath(), QFile::ReadOwner));
+            QVERIFY(QFile::setPermissions(home, QFile::ReadOwner | QFile::ExeOwner));
+        }
+        QString message;
+        catchProfileMessage(&message);
+        if (action == QLatin1String("edit")) {
+            editRow(1, QStringLiteral("Изменён"));
+        } else if (action == QLatin1String("delete")) {
             whenOpen<DbFormConfirm>(
                 [](DbFormConfirm *dialog) { clickButton(dialog, "btConfirm"); });
-            QTest::ignoreMessage(QtDebugMsg, qPrintable(notWritten));
             pressAction(0, 0);
-            QCOMPARE(list()->itemCount(), maxProfiles - 1);
+        } else if (action == QLatin1String("new")) {
+            whenOpen<DbInput>([](DbInput *dialog) {
+                dialog->findChild<QLineEdit *>(QStringLiteral("edHost"))->setText("h9");
+                dialog->findChild<QLineEdit *>(QStringLiteral("edLogin"))->setText("u9");
+                dialog->findChild<QLineEdit *>(QStringLiteral("edName"))->setText("Новый");
+                QTest::mousePress(dialog->findChild<QWidget *>(QStringLiteral("chCom1_2")),
+                                  Qt::LeftButton);
+                clickButton(dialog, "btConfirm");
+            });
+            QTest::mousePress(list(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 3 * L + L / 2));
+        } else {
+            mWindow->close();
         }
-        QCOMPARE(storedValue(QStringLiteral("conns")).toByteArray(), conns);
-        QTest::ignoreMessage(QtDebugMsg, qPrintable(notWritten));
-        const Store store = closeAndRead();
-        QCOMPARE(storedValue(QStringLiteral("conns")).toByteArray(), conns);
-        QVERIFY(store.ok);
-        QCOMPARE(store.profiles, profiles);
-        QCOMPARE(store.selected, QVector<int>({3, maxProfiles + 1}));
+        QTRY_VERIFY_WITH_TIMEOUT(!message.isEmpty(), 30000);
+        QCOMPARE(message, QStringLiteral("Изменения списка профилей не сохранены: не удалось "
+                                         "записать файл настроек\n%1")
+                              .arg(QDir::toNativeSeparators(iniPath())));
+        if (action != QLatin1String("close"))
+            QCOMPARE(list()->itemCount(), action == QLatin1String("edit")     ? 3
+                                          : action == QLatin1String("delete") ? 2
+                                                                              : 4);
+        mWindow.reset();
+        QFile::setPermissions(home, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (folder)
+            QVERIFY(QDir().rmdir(iniPath()));
+        else
+            QCOMPARE(readAll(iniPath()), before);
+        // QSettings keeps the keys it could not write in its per-file cache
+        // and writes them with the next object on the path: the next test
+        // starts from no file at all.
+        {
+            QSettings settings(iniPath(), QSettings::IniFormat);
+            settings.clear();
+        }
+        QFile::remove(iniPath());
+    }
+
+    // Rows have the list's font however they were made: at the first start
+    // (the demo profiles), from the stored list, by the editor and by an
+    // import, with the window started on either page; and each caption is
+    // measured in that font. Run at 96, 120 and 144 DPI.
+    void rowFontsAgree_data()
+    {
+        QTest::addColumn<bool>("firstStart");
+        QTest::addColumn<int>("tabIndex");
+        QTest::newRow("first start") << true << 0;
+        QTest::newRow("stored list, started on the first page") << false << 0;
+        QTest::newRow("stored list, started on the ПРОФИЛИ page") << false << 2;
+    }
+
+    void rowFontsAgree()
+    {
+        QFETCH(bool, firstStart);
+        QFETCH(int, tabIndex);
+        const QString longName = QStringLiteral("Бухгалтерия головного офиса на Садовой");
+        if (firstStart)
+            QFile::remove(iniPath());
+        else
+            // Not the first row: that one meets the list at the form's width.
+            writeStore({numberedProfiles(1).first(), profile(longName, "1", QString(), "s1", "u0")},
+                       {-1, -1});
+        {
+            QSettings settings(iniPath(), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("tabIndex"), tabIndex);
+        }
+        mWindow.reset(windowWithConfig(mDir.path(), configDocument()));
+        mWindow->findChild<TabsWidget *>()->setCurrentIndex(2);
+        QVERIFY2(list()->itemCount() == 2, qPrintable(namesOf(rows()).join(QLatin1Char(','))));
+        const QString source = mDir.filePath(QStringLiteral("two"));
+        QVERIFY(writeFile(source, profileFileBytes(writeProfileStream(
+                                      {profile(longName, "0", "1", "i1", "u1"),
+                                       profile("Импорт", "1", QString(), "i2", "u2")}))));
+        FileDialog::setNextFileNameForTests(source);
+        QTest::mouseClick(child<QPushButton>(mWindow.get(), "btImport"), Qt::LeftButton);
+        whenOpen<DbInput>([longName](DbInput *dialog) {
+            dialog->findChild<QLineEdit *>(QStringLiteral("edName"))->setText(longName);
+            dialog->findChild<QLineEdit *>(QStringLiteral("edHost"))->setText("e1");
+            dialog->findChild<QLineEdit *>(QStringLiteral("edLogin"))->setText("u3");
+            QTest::mousePress(dialog->findChild<QWidget *>(QStringLiteral("chCom1_2")),
+                              Qt::LeftButton);
+            clickButton(dialog, "btConfirm");
+        });
+        QTest::mousePress(list(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 4 * L + L / 2));
+        QCOMPARE(list()->itemCount(), 5);
+        QApplication::processEvents();
+
+        // The application's font, scaled once: the size the rows had at 96
+        // DPI, in pixels, at every DPI.
+        const int points =
+            qRound(fontScaleFactor(screenLogicalDpi()) * float(QApplication::font().pointSize()));
+        const int width = list()->width();
+        int shortened = 0;
+        for (int i = 0; i < list()->itemCount() + 1; ++i) {
+            QWidget *row = list()->childAt(5, i * L + L / 2)->parentWidget();
+            const QFont font = row->font();
+            QCOMPARE(font.pointSize(), points);
+            const QList<QLabel *> labels = row->findChildren<QLabel *>();
+            QCOMPARE(labels.size(), 2);
+            for (QLabel *label : labels) {
+                QCOMPARE(label->font().pointSize(), points);
+                QCOMPARE(QFontInfo(label->font()).pixelSize(), QFontInfo(font).pixelSize());
+            }
+            const QFontMetrics metrics(font);
+            // The caption as this font shortens the whole one, the tool tip.
+            QString caption = row->toolTip();
+            if (metrics.horizontalAdvance(caption) + L > width) {
+                while (!caption.isEmpty() && metrics.horizontalAdvance(caption) + L + 10 > width)
+                    caption.chop(1);
+                caption = caption.trimmed() + QStringLiteral("...");
+                ++shortened;
+            }
+            QCOMPARE(labels.at(1)->text(), caption);
+        }
+        QVERIFY(shortened >= (firstStart ? 2 : 3));
     }
 
     void importedTwinsKeepTheSecond()
@@ -699,8 +947,9 @@ private slots:
         }
         QCOMPARE(rows(), stored + QList<ConnInfo>{good});
         const QStringList skipped = lines.filter(QStringLiteral("import skipped profile"));
-        QCOMPARE(skipped, (QStringList{"import skipped profile 0 with a line break or control character",
-                                       "import skipped profile 2 with a line break or control character"}));
+        QCOMPARE(skipped,
+                 (QStringList{"import skipped profile 0 with a line break or control character",
+                              "import skipped profile 2 with a line break or control character"}));
         for (const QString &line : qAsConst(lines)) {
             QVERIFY2(!line.contains(QStringLiteral("Pilot_Entry728")), qPrintable(line));
             QVERIFY2(!line.contains(QStringLiteral("username:s:")), qPrintable(line));
@@ -711,8 +960,8 @@ private slots:
     // double click on it makes no file and starts nothing.
     void storedLineBreakLoadsButDoesNotConnect()
     {
-        const ConnInfo bad = profile("Bad", "1", QString(),
-                                     QStringLiteral("h:9991\r\ndrivestoredirect:s:*"), "u");
+        const ConnInfo bad =
+            profile("Bad", "1", QString(), QStringLiteral("h:9991\r\ndrivestoredirect:s:*"), "u");
         const ConnInfo good = profile("Good", "0", "1", "good.example", "pilot");
         makeWindow({bad, good}, {-1, -1});
         QCOMPARE(rows(), (QList<ConnInfo>{bad, good}));

@@ -1,11 +1,11 @@
 // The stored profile list: the "conns" value, the demo profiles, the
 // selections of a load, the copy of an unreadable value, the private file.
-#include "corefiles.h"
-#include "korvel_config.h"
 #include "core/profilestore.h"
-#include "sameprofiles.h"
 #include "core/settingsfile.h"
 #include "core/xorchaincipher.h"
+#include "corefiles.h"
+#include "korvel_config.h"
+#include "sameprofiles.h"
 
 #include <QDir>
 #include <QLockFile>
@@ -300,56 +300,59 @@ private slots:
         QVERIFY(backups(QDir(mDir.path())).isEmpty());
     }
 
-    // Of a stored list over the bound a load takes the head, and no store
-    // writes over it; a list at the bound is the program's own and is written.
+    // Of a stored list over the bound a load takes the head and keeps the
+    // whole value beside the file; a store then writes the list as loaded.
+    // A list at the bound is the program's own and needs no copy.
     void listOverTheBound_data()
     {
         QTest::addColumn<int>("count");
-        QTest::addColumn<bool>("written");
-        QTest::newRow("at the bound") << maxProfiles << true;
-        QTest::newRow("one over") << maxProfiles + 1 << false;
-        QTest::newRow("far over") << 5 * maxProfiles << false;
+        QTest::newRow("at the bound") << maxProfiles;
+        QTest::newRow("one over") << maxProfiles + 1;
+        QTest::newRow("far over") << 5 * maxProfiles;
     }
 
     void listOverTheBound()
     {
         QFETCH(int, count);
-        QFETCH(bool, written);
+        const bool cut = count > maxProfiles;
         QList<ConnInfo> profiles;
         for (int i = 0; i < count; ++i)
             profiles << profile(QString(), QString::number(i), QStringLiteral("h"));
         const QByteArray value = encodeConns(profiles, {count - 1, 2});
         writeUnreadable(value);
-        if (!written)
+        if (cut)
             QTest::ignoreMessage(QtDebugMsg,
                                  qPrintable(QStringLiteral("conns holds %1 profiles: the first %2 "
-                                                           "are loaded, and the stored list is "
-                                                           "kept as it is")
+                                                           "are loaded")
                                                 .arg(count)
                                                 .arg(maxProfiles)));
         const StoredProfiles store = loadFile();
         QVERIFY(sameProfiles(store.profiles, profiles.mid(0, maxProfiles)));
         QCOMPARE(store.selected, QVector<int>({count - 1, 2}));
         QVERIFY(!store.seeded);
+        QCOMPARE(store.storedCount, count);
+        QCOMPARE(store.cut(), cut);
+        const QStringList copies = backups(QDir(mDir.path()));
+        QCOMPARE(copies.size(), cut ? 1 : 0);
+        QCOMPARE(store.fullListCopy.isEmpty(), !cut);
+        if (cut) {
+            QCOMPARE(QDir(mDir.path()).filePath(copies.first()), store.fullListCopy);
+            QFile copy(store.fullListCopy);
+            QVERIFY(copy.open(QIODevice::ReadOnly));
+            QCOMPARE(copy.readAll(), value);
+        }
 
         {
             QSettings settings(mIni, QSettings::IniFormat);
-            if (!written)
-                QTest::ignoreMessage(
-                    QtDebugMsg,
-                    qPrintable(QStringLiteral("conns not written: the stored list holds %1 "
-                                              "profiles, more than the %2 loaded")
-                                   .arg(count)
-                                   .arg(maxProfiles)));
-            QCOMPARE(storeProfiles(settings, store.profiles.mid(1), {0, 1}), written);
+            QVERIFY(storeProfiles(settings, store.profiles.mid(1), {0, 1}));
         }
         const QByteArray now = QSettings(mIni, QSettings::IniFormat).value("conns").toByteArray();
-        QCOMPARE(now == value, !written);
         QList<ConnInfo> read;
         QVector<int> selected;
         int stored = 0;
         QCOMPARE(decodeConns(now, read, selected, &stored), ConnsValue::Readable);
-        QCOMPARE(stored, written ? maxProfiles - 1 : count);
+        QCOMPARE(stored, maxProfiles - 1);
+        QCOMPARE(backups(QDir(mDir.path())), copies);
     }
 
     // An unreadable value is no list of the user's that could be cut: a store
@@ -475,7 +478,7 @@ private slots:
     // others.
     void killedSaveLeavesWholeFile()
     {
-        const int count = 2000;
+        const int count = maxProfiles;
         QRandomGenerator random(1107);
         int previousRound = -1;
         for (int kill = 0; kill < 40; ++kill) {
