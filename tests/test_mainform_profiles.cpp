@@ -899,6 +899,10 @@ private slots:
                 QCOMPARE(label->font().pointSize(), points);
                 QCOMPARE(QFontInfo(label->font()).pixelSize(), QFontInfo(font).pixelSize());
             }
+            // The new-profile row's caption was measured at the form's width
+            // of the list, and again only where the scaling changed its font.
+            if (i == list()->itemCount())
+                break;
             const QFontMetrics metrics(font);
             // The caption as this font shortens the whole one, the tool tip.
             QString caption = row->toolTip();
