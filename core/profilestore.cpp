@@ -42,14 +42,15 @@ bool isUsableSelection(int row, const QList<ConnInfo> &profiles, int rowCount)
            isCompleteProfile(profiles.at(row));
 }
 
-void reportKept(const QString &iniPath, const QByteArray &value)
+QString reportKept(const char *what, const QString &iniPath, const QByteArray &value)
 {
-    const QString copy = keepUnreadableConns(iniPath, value);
+    const QString copy = keepConnsCopy(iniPath, value);
     if (copy.isEmpty())
-        qDebug() << "conns unreadable, could not be kept beside"
+        qDebug() << "conns" << what << "could not be kept beside"
                  << QDir::toNativeSeparators(iniPath);
     else
-        qDebug() << "conns unreadable, kept in" << QDir::toNativeSeparators(copy);
+        qDebug() << "conns" << what << "kept in" << QDir::toNativeSeparators(copy);
+    return copy;
 }
 
 // decodeConns, taking the first keep profiles.
@@ -76,13 +77,13 @@ ConnsValue decode(const QByteArray &value, QList<ConnInfo> &profiles, QVector<in
     return ConnsValue::Readable;
 }
 
-// How many profiles the stored list holds; 0 when it is absent or unreadable.
-int storedProfileCount(QSettings &settings)
+// How many profiles a stored value holds; 0 when it is absent or unreadable.
+int storedProfileCount(const QByteArray &value)
 {
     QList<ConnInfo> profiles;
     QVector<int> selected;
     int count = 0;
-    decode(settings.value(QLatin1String(connsKey)).toByteArray(), profiles, selected, 0, &count);
+    decode(value, profiles, selected, 0, &count);
     return count;
 }
 
@@ -103,9 +104,13 @@ QByteArray encodeConns(const QList<ConnInfo> &profiles, const QVector<int> &sele
 bool storeProfiles(QSettings &settings, const QList<ConnInfo> &profiles,
                    const QVector<int> &selected)
 {
-    const int stored = storedProfileCount(settings);
-    if (stored > maxProfiles) {
-        qDebug("conns not written: the stored list holds %d profiles, more than the %d loaded",
+    // A load kept the copy already; a value someone put there since gets
+    // its own before it goes.
+    const QByteArray value = settings.value(QLatin1String(connsKey)).toByteArray();
+    const int stored = storedProfileCount(value);
+    if (stored > maxProfiles && keepConnsCopy(settings.fileName(), value).isEmpty()) {
+        qDebug("conns not written: the stored list holds %d profiles, more than the %d loaded, "
+               "and no copy of it could be kept",
                stored, maxProfiles);
         return false;
     }
@@ -143,7 +148,7 @@ QVector<int> checkedSelections(QVector<int> selected, const QList<ConnInfo> &pro
     return selected;
 }
 
-QString keepUnreadableConns(const QString &iniPath, const QByteArray &value)
+QString keepConnsCopy(const QString &iniPath, const QByteArray &value)
 {
     const QByteArray digest = QCryptographicHash::hash(value, QCryptographicHash::Sha256).toHex();
     const QString copy = iniPath + QLatin1String(".conns-") +
@@ -158,16 +163,16 @@ StoredProfiles loadStoredProfiles(QSettings &settings, const QString &iniPath)
 {
     StoredProfiles store;
     const QByteArray value = settings.value(QLatin1String(connsKey)).toByteArray();
-    int count = 0;
-    switch (decodeConns(value, store.profiles, store.selected, &count)) {
+    switch (decodeConns(value, store.profiles, store.selected, &store.storedCount)) {
     case ConnsValue::Readable:
-        if (count > maxProfiles)
-            qDebug("conns holds %d profiles: the first %d are loaded, and the stored list "
-                   "is kept as it is",
-                   count, maxProfiles);
+        if (store.cut()) {
+            qDebug("conns holds %d profiles: the first %d are loaded", store.storedCount,
+                   maxProfiles);
+            store.fullListCopy = reportKept("in full,", iniPath, value);
+        }
         break;
     case ConnsValue::Unreadable:
-        reportKept(iniPath, value);
+        reportKept("unreadable,", iniPath, value);
         break;
     case ConnsValue::Absent:
         if (settings.value(QLatin1String(demoCreatedKey), false).toBool())

@@ -10,10 +10,11 @@
 class QSettings;
 
 // The most profiles the list holds, and the most a load or an import takes:
-// far above any user's list, and low enough that making the rows of a list
-// this long (when it is first shown, or an import fills it) takes about a
-// second.
-constexpr int maxProfiles = 5000;
+// far above any user's list, and low enough that every row is made at once
+// (each costs its widgets, their polish under the list's style sheet and a
+// measured caption; a thousand take a few hundred milliseconds and about 20
+// MiB) when a start shows the list or an import fills it.
+constexpr int maxProfiles = 1000;
 
 // What a stored "conns" value held.
 enum class ConnsValue {
@@ -35,10 +36,11 @@ ConnsValue decodeConns(const QByteArray &value, QList<ConnInfo> &profiles, QVect
 QByteArray encodeConns(const QList<ConnInfo> &profiles, const QVector<int> &selected);
 
 // Writes "conns" = encodeConns(profiles, selected) into settings; the file
-// follows when the settings object goes. A stored list of more than
-// maxProfiles profiles is the user's own, of which a load took only a part:
-// it is never written over, and a debug line says so. Returns whether
-// "conns" was written.
+// follows when the settings object is written. A stored list of more than
+// maxProfiles profiles, of which a load took only a part, is written over
+// only once a copy of it is kept beside the settings file (keepConnsCopy);
+// when no copy can be written it stays, and a debug line says so. Returns
+// whether "conns" was written.
 bool storeProfiles(QSettings &settings, const QList<ConnInfo> &profiles,
                    const QVector<int> &selected);
 
@@ -62,12 +64,13 @@ int tariffIndex(const ConnInfo &info);
 QVector<int> checkedSelections(QVector<int> selected, const QList<ConnInfo> &profiles,
                                int rowCount);
 
-// Keeps an unreadable "conns" value beside the settings file before a save can
-// replace it, in iniPath + ".conns-" + 16 hexadecimal digits of the value's
-// SHA-256 + ".bak", an owner-only file written once: the same bytes found again
-// leave that copy alone, different bytes get a copy of their own. Returns the
-// copy's path, or an empty string when it could not be written.
-QString keepUnreadableConns(const QString &iniPath, const QByteArray &value);
+// Keeps a "conns" value (an unreadable one, or a list longer than a load
+// takes) beside the settings file before a save can replace it, in iniPath +
+// ".conns-" + 16 hexadecimal digits of the value's SHA-256 + ".bak", an
+// owner-only file written once: the same bytes found again leave that copy
+// alone, different bytes get a copy of their own. Returns the copy's path, or
+// an empty string when it could not be written.
+QString keepConnsCopy(const QString &iniPath, const QByteArray &value);
 
 // The profile store as a start finds it in the settings.
 struct StoredProfiles
@@ -75,12 +78,19 @@ struct StoredProfiles
     QList<ConnInfo> profiles; // at most maxProfiles
     QVector<int> selected;
     bool seeded = false; // the demo profiles were made: the store must be saved
+    int storedCount = 0; // how many profiles the stored list holds
+    // Of a stored list longer than maxProfiles: where the whole value is kept,
+    // empty when no copy could be written.
+    QString fullListCopy;
+
+    bool cut() const { return storedCount > maxProfiles; }
 };
 
 // Reads "conns". Without a value, and unless "demoCreated" is true, seeds the
 // demo profiles, both selected, and writes "demoCreated" = true into settings.
-// An unreadable value is kept by keepUnreadableConns (a debug line says where)
+// An unreadable value is kept by keepConnsCopy (a debug line says where)
 // and gives an empty store without demo profiles. Of a stored list longer
-// than maxProfiles only the first maxProfiles are taken, with a debug line;
-// the value stays as it is (see storeProfiles).
+// than maxProfiles only the first maxProfiles are taken, and the whole value
+// is kept by keepConnsCopy (a debug line says where); from then on the list
+// as loaded is the list.
 StoredProfiles loadStoredProfiles(QSettings &settings, const QString &iniPath);

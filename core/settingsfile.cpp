@@ -71,6 +71,14 @@ SettingsFile::SettingsFile(const QString &path) : QSettings(prepared(path), QSet
 {
 }
 
+bool writeSettings(QSettings &settings)
+{
+    settings.sync();
+    // A file Qt could not parse is still written (FormatError): only a write
+    // that did not happen is an access error.
+    return settings.status() != QSettings::AccessError;
+}
+
 bool writeNewPrivateFile(const QString &path, const QByteArray &bytes)
 {
     if (QFileInfo::exists(path))

@@ -20,6 +20,11 @@ public:
     explicit SettingsFile(const QString &path);
 };
 
+// Writes what settings holds into its file now; false when the file could not
+// be written (QSettings keeps the change in memory only and says so through
+// its status, which nothing else reads).
+bool writeSettings(QSettings &settings);
+
 // Creates path as a new owner-only file holding bytes, never replacing
 // anything: the bytes go to a private file beside it first, which is then
 // renamed, so a crash leaves no half-written file under path. Returns false

@@ -1,11 +1,11 @@
 #include "mainwindow/groupswidget.h"
 
-#include "widgets/bundleimages.h"
 #include "widgets/clickablelabel.h"
 #include "widgets/urlopener.h"
 
 #include <QBoxLayout>
 #include <QDebug>
+#include <QPixmap>
 
 namespace {
 const int kindCount = 3;
@@ -75,7 +75,7 @@ void GroupsWidget::addHeaderRow(int group, const QString &title)
     auto *row = new QHBoxLayout;
     auto *icon = new QLabel;
     mWidgets.append(icon);
-    setPixmapWhenShown(icon, QStringLiteral(":/img/icon.group.%1.png").arg(group + 1));
+    icon->setPixmap(QPixmap(QStringLiteral(":/img/icon.group.%1.png").arg(group + 1)));
     icon->setFixedSize(30, 30);
     icon->setScaledContents(true);
     row->addWidget(icon);
@@ -96,7 +96,7 @@ void GroupsWidget::addLinkRow(const QString &title, const QString &url)
     auto *row = new QHBoxLayout;
     auto *tick = new QLabel;
     mWidgets.append(tick);
-    setPixmapWhenShown(tick, QLatin1String(tickImage));
+    tick->setPixmap(QPixmap(QLatin1String(tickImage)));
     tick->setFixedSize(10, 15);
     tick->setScaledContents(true);
     row->addWidget(tick);
@@ -124,7 +124,7 @@ void GroupsWidget::unhoverPrev()
         return;
     if (auto *tick = qobject_cast<QLabel *>(mHoveredLabel->buddy())) {
         qDebug() << "unhover prev 2";
-        setPixmapWhenShown(tick, QLatin1String(tickImage));
+        tick->setPixmap(QPixmap(QLatin1String(tickImage)));
     }
     mHoveredLabel = nullptr;
 }
@@ -145,7 +145,7 @@ void GroupsWidget::linkHover()
     mHoveredLabel = label;
     auto *tick = qobject_cast<QLabel *>(label->buddy());
     if (tick)
-        setPixmapWhenShown(tick, QLatin1String(tickHoverImage));
+        tick->setPixmap(QPixmap(QLatin1String(tickHoverImage)));
     else
         unhoverPrev();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "mainwindow/configrequest.h"
 #include "core/settingsmap.h"
+#include "mainwindow/configrequest.h"
 
 #include <QByteArray>
 #include <QIcon>
@@ -18,6 +18,7 @@ class EnterKeyWatch;
 class ManualsForm;
 class PopUpWidget;
 class QSettings;
+struct StoredProfiles;
 class TabsWidget;
 class Ui_MainForm;
 
@@ -147,8 +148,9 @@ private:
     // options from the settings; seeds and saves the demo profiles at the
     // first start.
     void loadSettings(QSettings *settings);
-    // Writes "conns": the list's rows and mSelected, enciphered.
-    void saveProfiles(QSettings *settings);
+    // Writes "conns": the list's rows and mSelected, enciphered. False when
+    // the stored value may not be written over (see storeProfiles).
+    bool saveProfiles(QSettings *settings);
     // Marks the settings file as the program's private settings file.
     void hideSettingsFile();
     QString makeRdpFileName(QString name);
@@ -176,8 +178,19 @@ private:
     bool isProfileRow(int index) const;
     void editProfile(const QStringList &inf, int index);
     void deleteProfile(int index);
-    // Saves the profile list and the selections into the settings file.
+    // Saves the profile list and the selections into the settings file; the
+    // user is told when the file could not be written.
     void saveProfileList();
+    // Writes settings, holding a save of the profile list, into the file now;
+    // tells the user when that did not happen. Returns whether it did.
+    bool writeProfileSave(QSettings &settings, bool saved);
+    // The program's message dialog ("profileListMessage") with text; queued
+    // shows it once the window's start is over.
+    void tellAboutProfiles(const QString &text, bool queued = false);
+    // What a refusal of the full list says: what was not done.
+    void tellListFull(const QString &what);
+    // After a load: a stored list cut to the bound, or a first save that failed.
+    void tellAboutLoad(const StoredProfiles &store, bool saved);
     // The three per-kind digests of a document's link groups.
     QVector<QByteArray> genConfigHash(QByteArray document);
 

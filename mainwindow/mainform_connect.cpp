@@ -287,6 +287,11 @@ void MainForm::rememberConnection(const QStringList &info, int page)
 {
     const int row = ui->niceList->addItem(info, -1);
     ui->niceList->resize(ui->niceList->sizeHint());
+    if (row == -1) {
+        // The page keeps the profile it had selected.
+        tellListFull(tr("Подключение не запомнено"));
+        return;
+    }
     while (mSelected.size() <= page)
         mSelected.append(-1);
     mSelected[page] = row;

@@ -7,12 +7,14 @@
 #include "core/settingsfile.h"
 #include "mainwindow/mainform.h"
 #include "ui_mainform.h"
+#include "widgets/anonform.h"
 #include "widgets/dbformconfirm.h"
 #include "widgets/dbinput.h"
 #include "widgets/filedialog.h"
 #include "widgets/nicelist.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 
@@ -40,6 +42,13 @@ int shiftedSelection(int s, int dragged, int hovered, const char *&note)
     }
     note = "+1";
     return s + 1;
+}
+
+QString notStoredText(const QString &iniPath)
+{
+    return MainForm::tr("Изменения списка профилей не сохранены: не удалось записать файл "
+                        "настроек<br>%1")
+        .arg(QDir::toNativeSeparators(iniPath).toHtmlEscaped());
 }
 
 } // namespace
@@ -73,10 +82,19 @@ void MainForm::on_btImport_clicked()
         }
         importable << profiles.at(i);
     }
-    const int refused = inFile - profiles.size() + ui->niceList->addItems(importable);
-    if (refused > 0)
-        qDebug("import refused %d of %d profiles: the list holds at most %d profiles", refused,
-               inFile, maxProfiles);
+    const int unread = inFile - profiles.size();
+    const int full = ui->niceList->addItems(importable);
+    // Only the bound is told: the Part's import stays silent otherwise.
+    if (unread + full <= 0)
+        return;
+    qDebug("import refused %d of %d profiles: the list holds at most %d profiles", unread + full,
+           inFile, maxProfiles);
+    const int added = importable.size() - full;
+    tellAboutProfiles(tr("Из файла добавлено профилей: %1, не добавлено: %2 — список профилей "
+                         "заполнен, в нём не может быть больше %3 профилей.")
+                          .arg(added)
+                          .arg(inFile - added)
+                          .arg(maxProfiles));
 }
 
 void MainForm::on_btExport_clicked()
@@ -107,7 +125,10 @@ void MainForm::on_niceList_onNewProfile()
     DbInput editor(nullptr);
     if (editor.exec() != QDialog::Accepted)
         return;
-    updateListItem(editor.getProfile(), -1);
+    if (updateListItem(editor.getProfile(), -1) == -1) {
+        tellListFull(tr("Профиль не добавлен"));
+        return;
+    }
     saveProfileList();
 }
 
@@ -199,5 +220,54 @@ void MainForm::deleteProfile(int index)
 void MainForm::saveProfileList()
 {
     SettingsFile settings(mIniPath);
-    saveProfiles(&settings);
+    writeProfileSave(settings, saveProfiles(&settings));
+}
+
+bool MainForm::writeProfileSave(QSettings &settings, bool saved)
+{
+    // The file is written here, while the change is still the user's
+    // latest, and not only when the settings object goes.
+    if (writeSettings(settings) && saved)
+        return true;
+    qDebug() << "conns not stored in" << QDir::toNativeSeparators(mIniPath);
+    tellAboutProfiles(notStoredText(mIniPath));
+    return false;
+}
+
+void MainForm::tellListFull(const QString &what)
+{
+    tellAboutProfiles(tr("%1: список профилей заполнен, в нём не может быть больше %2 профилей.")
+                          .arg(what)
+                          .arg(maxProfiles));
+}
+
+void MainForm::tellAboutLoad(const StoredProfiles &store, bool saved)
+{
+    if (store.cut()) {
+        QString text = tr("Профилей в сохранённом списке: %1. Загружены только первые %2 — больше "
+                          "список не вмещает.<br><br>")
+                           .arg(store.storedCount)
+                           .arg(maxProfiles);
+        if (store.fullListCopy.isEmpty())
+            text += tr("Сохранить полный список в отдельный файл не удалось, поэтому изменения "
+                       "списка профилей записаны не будут.");
+        else
+            text += tr("Полный список сохранён в файле:<br>%1")
+                        .arg(QDir::toNativeSeparators(store.fullListCopy).toHtmlEscaped());
+        tellAboutProfiles(text, true);
+    }
+    if (!saved)
+        tellAboutProfiles(notStoredText(mIniPath), true);
+}
+
+void MainForm::tellAboutProfiles(const QString &text, bool queued)
+{
+    qDebug() << "MainForm::tellAboutProfiles";
+    if (!queued) {
+        AnonForm::showHtml(this, text, QStringLiteral("profileListMessage"));
+        return;
+    }
+    // The window is being built: the message waits until it is on screen.
+    QMetaObject::invokeMethod(
+        this, [this, text] { tellAboutProfiles(text); }, Qt::QueuedConnection);
 }

@@ -54,8 +54,12 @@ void MainForm::loadSettings(QSettings *settings)
     // The list starts empty and the store holds no more than it can take.
     ui->niceList->addItems(store.profiles);
     mSelected = store.selected;
+    // The demo profiles are saved at once, so that a file that cannot be
+    // written is told now rather than at the first change.
+    bool saved = true;
     if (store.seeded)
-        saveProfiles(settings);
+        saved = saveProfiles(settings) && writeSettings(*settings);
+    tellAboutLoad(store, saved);
     // A page is filled from the stored record its selection names, a
     // complete one of the stored list, as it was before merging.
     mSelected = checkedSelections(mSelected, store.profiles, store.profiles.size());
@@ -98,12 +102,12 @@ void MainForm::loadServerPage(QSettings *settings, const QList<QStringList> &pro
     fillIfEmpty(ui->edHost, settings, "srv/address");
 }
 
-void MainForm::saveProfiles(QSettings *settings)
+bool MainForm::saveProfiles(QSettings *settings)
 {
     QList<ConnInfo> profiles;
     for (int i = 0; i < ui->niceList->itemCount(); ++i)
         profiles << ui->niceList->itemInfo(i);
-    storeProfiles(*settings, profiles, mSelected);
+    return storeProfiles(*settings, profiles, mSelected);
 }
 
 void MainForm::closeEvent(QCloseEvent *event)
@@ -117,7 +121,7 @@ void MainForm::closeEvent(QCloseEvent *event)
     setIfNotEmpty(settings, "1c/login", ui->edLogin->text());
     setIfNotEmpty(settings, "1c/address", ui->edHost_2->text());
     settings.setValue(QStringLiteral("1c/connectionType"), mConnType);
-    saveProfiles(&settings);
+    writeProfileSave(settings, saveProfiles(&settings));
     event->accept();
 }
 

@@ -85,41 +85,41 @@ QStringList distinct(QStringList names)
 
 // The pictures the main window's form names, on every page and in every
 // state (the window icon is made once, before any window).
-const QStringList mainForm = {QStringLiteral("1cweb.listbox.png"),
-                              QStringLiteral("BorderButton.hovered.png"),
-                              QStringLiteral("BorderButton.png"),
-                              QStringLiteral("Cabinet.png"),
-                              QStringLiteral("Logo.png"),
-                              QStringLiteral("Planet.png"),
-                              QStringLiteral("bg.input.png"),
-                              QStringLiteral("bt.connect.hover.png"),
-                              QStringLiteral("bt.connect.normal.png"),
-                              QStringLiteral("ch.unchecked.png"),
-                              QStringLiteral("dbbutton.INACTIVE.png"),
-                              QStringLiteral("dbbutton.NORMAL.png"),
-                              QStringLiteral("icon.close.hover.png"),
-                              QStringLiteral("icon.close.normal.png"),
-                              QStringLiteral("icon.connect.png"),
-                              QStringLiteral("icon.conntype.png"),
-                              QStringLiteral("icon.login.png"),
-                              QStringLiteral("icon.minimize.hover.png"),
-                              QStringLiteral("icon.minimize.normal.png"),
-                              QStringLiteral("icon.password.png"),
-                              QStringLiteral("icon.srv.png")};
+const QStringList mainForm = {"1cweb.listbox.png",
+                              "BorderButton.hovered.png",
+                              "BorderButton.png",
+                              "Cabinet.png",
+                              "Logo.png",
+                              "Planet.png",
+                              "bg.input.png",
+                              "bt.connect.hover.png",
+                              "bt.connect.normal.png",
+                              "ch.unchecked.png",
+                              "dbbutton.INACTIVE.png",
+                              "dbbutton.NORMAL.png",
+                              "icon.close.hover.png",
+                              "icon.close.normal.png",
+                              "icon.connect.png",
+                              "icon.conntype.png",
+                              "icon.login.png",
+                              "icon.minimize.hover.png",
+                              "icon.minimize.normal.png",
+                              "icon.password.png",
+                              "icon.srv.png"};
 // The side panel's arrows, in both states.
-const QStringList panelForm = {
-    QStringLiteral("scroll.down.hover.png"), QStringLiteral("scroll.down.normal.png"),
-    QStringLiteral("scroll.up.hover.png"), QStringLiteral("scroll.up.normal.png")};
+const QStringList panelForm = {"scroll.down.hover.png", "scroll.down.normal.png",
+                               "scroll.up.hover.png", "scroll.up.normal.png"};
 // Qt's style-sheet engine reads the file of an "image" rule's normal state
 // once more than the others: these are the pictures decoded twice.
-const QStringList imageRuleNormals = {
-    QStringLiteral("BorderButton.png"), QStringLiteral("icon.close.normal.png"),
-    QStringLiteral("icon.minimize.normal.png"), QStringLiteral("scroll.down.normal.png"),
-    QStringLiteral("scroll.up.normal.png")};
-// The new-profile row's icon, set by the list when the row is first shown.
-const QStringList newProfileRow = {QStringLiteral("icon.add.png")};
-// The profile list's action icons, shown over a row under the mouse.
-const QStringList listIcons = {QStringLiteral("icon.delete.png"), QStringLiteral("icon.edit.png")};
+const QStringList imageRuleNormals = {"BorderButton.png", "icon.close.normal.png",
+                                      "icon.minimize.normal.png", "scroll.down.normal.png",
+                                      "scroll.up.normal.png"};
+// The profile list's pictures, set when the list is made: the new-profile
+// row's icon and the action icons shown over a row under the mouse.
+const QStringList newProfileRow = {"icon.add.png"};
+const QStringList listIcons = {"icon.delete.png", "icon.edit.png"};
+// The side panel's link groups: the first two groups' icons and the tick.
+const QStringList linkGroups = {"Galka.png", "icon.group.1.png", "icon.group.2.png"};
 
 } // namespace
 
@@ -164,16 +164,17 @@ private slots:
         takeDecoded(); // what an earlier test left
     }
 
-    // Showing the window decodes the pictures both forms name, whichever page
-    // is shown first, and the rows of the page shown; pictures and border
+    // Showing the window decodes the pictures both forms name and the
+    // profile list's, whichever page is shown first; pictures and border
     // images once each, through the cache.
     void startPage_data()
     {
         QTest::addColumn<int>("tab");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("1C") << 0 << mainForm + panelForm;
-        QTest::newRow("server") << 1 << mainForm + panelForm;
-        QTest::newRow("profiles") << 2 << mainForm + panelForm + newProfileRow;
+        const QStringList all = mainForm + panelForm + newProfileRow + listIcons;
+        QTest::newRow("1C") << 0 << all;
+        QTest::newRow("server") << 1 << all;
+        QTest::newRow("profiles") << 2 << all;
     }
 
     void startPage()
@@ -236,9 +237,9 @@ private slots:
     }
 
     // The pages and the side panel's arrows shown later decode nothing but
-    // the new-profile row's icon and the panel's support text's picture:
-    // their pictures came with the forms.
-    void laterShowsDecodeOnlyRows()
+    // the panel's support text's picture: the others came with the forms and
+    // the list.
+    void laterShowsDecodeOnlyTheSupportPicture()
     {
         useSilentServer();
         MainForm window(0, nullptr);
@@ -249,7 +250,7 @@ private slots:
             pages->setCurrentIndex(page);
             pages->repaint();
         }
-        QCOMPARE(takeDecoded(), newProfileRow);
+        QCOMPARE(takeDecoded(), QStringList());
         auto *panel = window.findChild<ManualsForm *>();
         QVERIFY(panel);
         panel->clearGroups(); // no links, no arrows
@@ -263,37 +264,32 @@ private slots:
             arrow->repaint();
         }
         // The support text's picture is loaded when that text is first laid out.
-        QCOMPARE(takeDecoded(), QStringList{QStringLiteral("icon.earth.png")});
+        QCOMPARE(takeDecoded(), QStringList{"icon.earth.png"});
     }
 
-    // The action icons come with the first row under the mouse, once for
-    // every list, and show the bundle's pictures.
-    void listIconsOnFirstHover()
+    // A list's pictures come with the list and its rows, decoded once for
+    // every list; the first row under the mouse decodes nothing and shows the
+    // bundle's action icons.
+    void listPicturesWithTheList()
     {
         NiceList first, second;
-        first.addItem(nicelisttest::profile(QStringLiteral("Office"), QStringLiteral("0"),
-                                            QStringLiteral("0"), QStringLiteral("srv1"),
-                                            QStringLiteral("User")));
-        first.addItem(nicelisttest::profile(QStringLiteral("Home"), QStringLiteral("1"), QString(),
-                                            QStringLiteral("srv2"), QStringLiteral("bob")));
-        second.addItem(nicelisttest::profile(QStringLiteral("Shop"), QStringLiteral("0"),
-                                             QStringLiteral("0"), QStringLiteral("srv3"),
-                                             QStringLiteral("ann")));
+        QCOMPARE(sorted(takeDecoded()), sorted(newProfileRow + listIcons));
+        first.addItem(nicelisttest::profile("Office", "0", "0", "srv1", "User"));
+        first.addItem(nicelisttest::profile("Home", "1", QString(), "srv2", "bob"));
+        second.addItem(nicelisttest::profile("Shop", "0", "0", "srv3", "ann"));
+        QCOMPARE(sorted(takeDecoded()), sorted(QStringList{"icon.conntype.png", "icon.srv.png"}));
         first.show();
         second.show();
         QVERIFY(QTest::qWaitForWindowExposed(&first));
         QVERIFY(QTest::qWaitForWindowExposed(&second));
-        // Only the rows' own icons: the new-profile row's and the profiles'.
-        QCOMPARE(sorted(takeDecoded()), sorted(QStringList{QStringLiteral("icon.add.png"),
-                                                           QStringLiteral("icon.conntype.png"),
-                                                           QStringLiteral("icon.srv.png")}));
         for (NiceList *list : {&first, &second}) {
             NiceListItem *row = nicelisttest::rowAt(list, QPoint(10, 1));
             QVERIFY(row);
             QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
             QCoreApplication::sendEvent(row, &enter);
+            list->repaint();
         }
-        QCOMPARE(sorted(takeDecoded()), sorted(listIcons));
+        QCOMPARE(takeDecoded(), QStringList());
         QHash<QString, QImage> pictures;
         for (const QString &name : listIcons)
             pictures.insert(name, QImage(QStringLiteral(":/img/") + name));
@@ -313,25 +309,29 @@ private slots:
         }
     }
 
-    // Of two pictures asked for before the first show the later one is shown;
-    // a picture set after that show stays.
-    void pixmapOnFirstShow()
+    // The link groups' pictures come with their rows, while the panel is
+    // hidden; showing it decodes none of them.
+    void linkPicturesWithTheRows()
     {
-        const QString first = QStringLiteral(":/img/icon.add.png");
-        const QString second = QStringLiteral(":/img/icon.edit.png");
-        const QString later = QStringLiteral(":/img/icon.delete.png");
-        QWidget root;
-        auto *label = new QLabel(&root);
-        setPixmapWhenShown(label, first);
-        setPixmapWhenShown(label, second);
-        QVERIFY(label->pixmap(Qt::ReturnByValue).isNull());
-        root.show();
-        QCOMPARE(label->pixmap(Qt::ReturnByValue).cacheKey(), bundlePixmap(second).cacheKey());
-        label->setPixmap(bundlePixmap(later));
-        label->hide();
-        label->show();
-        QCOMPARE(label->pixmap(Qt::ReturnByValue).cacheKey(), bundlePixmap(later).cacheKey());
+        useSilentServer();
+        MainForm window(0, nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *panel = window.findChild<ManualsForm *>();
+        QVERIFY(panel);
+        QVERIFY(!panel->isVisible());
         takeDecoded();
+        panel->clearGroups();
+        for (const char *name : {"Первая", "Вторая", "Третья"}) {
+            panel->addGroup(0, QString::fromUtf8(name), {QStringLiteral("Ссылка")},
+                            {QStringLiteral("https://example.org/")});
+        }
+        panel->reCreate();
+        // A third group's icon is not in the bundle and loads as nothing.
+        QCOMPARE(sorted(takeDecoded()), sorted(linkGroups));
+        panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(panel));
+        panel->repaint();
+        QCOMPARE(takeDecoded(), QStringList{"icon.earth.png"});
     }
 
     // Through the one cache a picture is decoded once however often it is asked for.
@@ -339,7 +339,7 @@ private slots:
     {
         const QPixmap first = bundlePixmap(QStringLiteral(":/img/icon.earth.png"));
         const QPixmap second = bundlePixmap(QStringLiteral(":/img/icon.earth.png"));
-        QCOMPARE(takeDecoded(), QStringList{QStringLiteral("icon.earth.png")});
+        QCOMPARE(takeDecoded(), QStringList{"icon.earth.png"});
         QCOMPARE(first.cacheKey(), second.cacheKey());
         QCOMPARE(first.toImage(), QImage(QStringLiteral(":/img/icon.earth.png"))
                                       .convertToFormat(first.toImage().format()));

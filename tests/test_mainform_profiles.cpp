@@ -2,26 +2,32 @@
 // the selections of both login pages kept on their rows; export to and
 // import from enciphered profile files.
 #include "clientstandin.h"
+#include "core/profilefile.h"
+#include "core/profilestore.h"
 #include "corefiles.h"
+#include "mainformfixture.h"
+#include "mainwindow/tabswidget.h"
+#include "permissionbits.h"
+#include "platform/screendpi.h"
+#include "resources/initresources.h"
+#include "widgets/anonform.h"
 #include "widgets/dbformconfirm.h"
 #include "widgets/dbinput.h"
 #include "widgets/filedialog.h"
-#include "resources/initresources.h"
-#include "mainformfixture.h"
+#include "widgets/lookhelpers.h"
 #include "widgets/nicelist.h"
-#include "permissionbits.h"
-#include "core/profilefile.h"
-#include "core/profilestore.h"
-#include "mainwindow/tabswidget.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
 #include <memory>
+#include <unistd.h>
 
 using namespace mainformtest;
 
@@ -92,7 +98,7 @@ private:
         return window;
     }
 
-    NiceList *list() { return child<NiceList>(mWindow.get(), QStringLiteral("niceList")); }
+    NiceList *list() { return child<NiceList>(mWindow.get(), "niceList"); }
 
     QList<ConnInfo> rows()
     {
@@ -108,6 +114,40 @@ private:
     {
         const int x = list()->width() - (actionId == 0 ? 10 : 40);
         QTest::mousePress(list(), Qt::LeftButton, Qt::NoModifier, QPoint(x, row * L + L / 2));
+    }
+
+    // Edits row through the editor, giving it name.
+    void editRow(int row, const QString &name)
+    {
+        whenOpen<DbInput>([name](DbInput *dialog) {
+            dialog->findChild<QLineEdit *>(QStringLiteral("edName"))->setText(name);
+            clickButton(dialog, "btConfirm");
+        });
+        pressAction(row, 1);
+    }
+
+    // Catches the next message about the profile list: its text goes into
+    // *text, and it is closed with its own button. The watch ends with the
+    // test function (cleanup), so that it never outlives text.
+    std::unique_ptr<QObject> mMessageWatch;
+
+    void catchProfileMessage(QString *text)
+    {
+        mMessageWatch.reset(new QObject);
+        watchForMessage(mMessageWatch.get(), text);
+    }
+
+    static void watchForMessage(QObject *watch, QString *text)
+    {
+        QTimer::singleShot(10, watch, [watch, text] {
+            auto *dialog = qobject_cast<AnonForm *>(QApplication::activeModalWidget());
+            if (!dialog || dialog->objectName() != QLatin1String("profileListMessage")) {
+                watchForMessage(watch, text);
+                return;
+            }
+            *text = dialog->findChild<QTextBrowser *>(QStringLiteral("textBrowser"))->toPlainText();
+            clickButton(dialog, "btCancel");
+        });
     }
 
     // Saves the window's state through its close handler and reads it back.
@@ -134,6 +174,7 @@ private slots:
 
     void cleanup()
     {
+        mMessageWatch.reset();
         mWindow.reset();
         mPath.reset();
     }
@@ -195,18 +236,16 @@ private slots:
         QTest::addColumn<QVector<int>>("before");
         QTest::addColumn<QVector<int>>("after");
         QTest::addColumn<QStringList>("notes");
-        QTest::newRow("1 to 3 with [1, 2]") << 1 << 3 << QVector<int>{1, 2} << QVector<int>{3, 1}
-                                            << QStringList{QStringLiteral("1 -1")};
-        QTest::newRow("3 to 0 with [0, 3]") << 3 << 0 << QVector<int>{0, 3} << QVector<int>{1, 0}
-                                            << QStringList{QStringLiteral("0 +1")};
-        QTest::newRow("0 to 2 with [-1, 4]")
-            << 0 << 2 << QVector<int>{-1, 4} << QVector<int>{-1, 4}
-            << QStringList{QStringLiteral("0 rejected"), QStringLiteral("1 rejected")};
-        QTest::newRow("4 to 1 with [1, 4]") << 4 << 1 << QVector<int>{1, 4} << QVector<int>{2, 1}
-                                            << QStringList{QStringLiteral("0 +1")};
+        QTest::newRow("1 to 3 with [1, 2]")
+            << 1 << 3 << QVector<int>{1, 2} << QVector<int>{3, 1} << QStringList{"1 -1"};
+        QTest::newRow("3 to 0 with [0, 3]")
+            << 3 << 0 << QVector<int>{0, 3} << QVector<int>{1, 0} << QStringList{"0 +1"};
+        QTest::newRow("0 to 2 with [-1, 4]") << 0 << 2 << QVector<int>{-1, 4} << QVector<int>{-1, 4}
+                                             << QStringList{"0 rejected", "1 rejected"};
+        QTest::newRow("4 to 1 with [1, 4]")
+            << 4 << 1 << QVector<int>{1, 4} << QVector<int>{2, 1} << QStringList{"0 +1"};
         QTest::newRow("2 to 4 with [3, 4]")
-            << 2 << 4 << QVector<int>{3, 4} << QVector<int>{2, 3}
-            << QStringList{QStringLiteral("0 -1"), QStringLiteral("1 -1")};
+            << 2 << 4 << QVector<int>{3, 4} << QVector<int>{2, 3} << QStringList{"0 -1", "1 -1"};
     }
 
     void move()
@@ -252,27 +291,20 @@ private slots:
         QTest::newRow("1C row 2 to server, 1C selection 5")
             << six << 2 << "chCom1_2"
             << "" << QVector<int>{5, 3} << QVector<int>{-1, 3}
-            << profile(QStringLiteral("P2"), QStringLiteral("1"), QString(),
-                       QStringLiteral("host2"), QStringLiteral("user2"), QStringLiteral("pw2"));
+            << profile("P2", "1", QString(), "host2", "user2", "pw2");
         QTest::newRow("server row 1 to 1C, server selection elsewhere")
             << six << 1 << "chStd1_2"
             << "" << QVector<int>{0, 4} << QVector<int>{0, -1}
-            << profile(QStringLiteral("P1"), QStringLiteral("0"), QStringLiteral("0"),
-                       QStringLiteral("host1"), QStringLiteral("user1"), QStringLiteral("pw1"));
-        QTest::newRow("same kind, new login")
-            << six << 2 << ""
-            << "user4" << QVector<int>{2, 3} << QVector<int>{2, 3}
-            << profile(QStringLiteral("P2"), QStringLiteral("0"), QStringLiteral("0"),
-                       QStringLiteral("host2"), QStringLiteral("user4"), QStringLiteral("pw2"));
+            << profile("P1", "0", "0", "host1", "user1", "pw1");
+        QTest::newRow("same kind, new login") << six << 2 << ""
+                                              << "user4" << QVector<int>{2, 3} << QVector<int>{2, 3}
+                                              << profile("P2", "0", "0", "host2", "user4", "pw2");
         QList<ConnInfo> imported = six;
-        imported[3] =
-            profile(QStringLiteral("Imported"), QStringLiteral("7"), QStringLiteral("9"),
-                    QStringLiteral("host3"), QStringLiteral("user3"), QStringLiteral("pw3"));
+        imported[3] = profile("Imported", "7", "9", "host3", "user3", "pw3");
         QTest::newRow("kind without a page")
             << imported << 3 << "chStd1_2"
             << "" << QVector<int>{1, 3} << QVector<int>{1, 3}
-            << profile(QStringLiteral("Imported"), QStringLiteral("0"), QStringLiteral("0"),
-                       QStringLiteral("host3"), QStringLiteral("user3"), QStringLiteral("pw3"));
+            << profile("Imported", "0", "0", "host3", "user3", "pw3");
     }
 
     void edit()
@@ -338,12 +370,10 @@ private slots:
         QFETCH(int, row);
         makeWindow(numberedProfiles(3), {2, 1});
         whenOpen<DbInput>([address, login](DbInput *dialog) {
-            dialog->findChild<QLineEdit *>(QStringLiteral("edName"))
-                ->setText(QStringLiteral(" Новый "));
+            dialog->findChild<QLineEdit *>(QStringLiteral("edName"))->setText(" Новый ");
             dialog->findChild<QLineEdit *>(QStringLiteral("edHost"))->setText(address);
             dialog->findChild<QLineEdit *>(QStringLiteral("edLogin"))->setText(login);
-            dialog->findChild<QLineEdit *>(QStringLiteral("edPass"))
-                ->setText(QStringLiteral("pw-new"));
+            dialog->findChild<QLineEdit *>(QStringLiteral("edPass"))->setText("pw-new");
             QTest::mousePress(dialog->findChild<QWidget *>(QStringLiteral("chCom1_2")),
                               Qt::LeftButton);
             clickButton(dialog, "btConfirm");
@@ -353,9 +383,7 @@ private slots:
         QTest::mousePress(list(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 3 * L + L / 2));
 
         QCOMPARE(list()->itemCount(), rowCount);
-        QCOMPARE(list()->itemInfo(row),
-                 profile(QStringLiteral("Новый"), QStringLiteral("1"), QString(), address, login,
-                         QStringLiteral("pw-new")));
+        QCOMPARE(list()->itemInfo(row), profile("Новый", "1", QString(), address, login, "pw-new"));
         QCOMPARE(list()->size(), list()->sizeHint());
         const Store saved = readStore();
         QCOMPARE(saved.profiles, rows());
@@ -365,10 +393,8 @@ private slots:
     // The server road with the profile's fields; the window stays on screen.
     void doubleClickConnects()
     {
-        const ConnInfo server =
-            profile(QStringLiteral("Офис: 7"), QStringLiteral("1"), QString(),
-                    QStringLiteral("srv7.korvelia.example:9991"), QStringLiteral("KORV\\pilot"),
-                    QStringLiteral("Pilot_Entry728"));
+        const ConnInfo server = profile("Офис: 7", "1", QString(), "srv7.korvelia.example:9991",
+                                        "KORV\\pilot", "Pilot_Entry728");
         makeWindow({numberedProfiles(1).first(), server}, {-1, -1});
         MessageRecorder recorder;
         QTest::mouseDClick(list(), Qt::LeftButton, Qt::NoModifier, QPoint(60, L + L / 2));
@@ -383,7 +409,7 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("username:s:KORV\\pilot\r\n")));
         QVERIFY(mWindow->isVisible());
         QVERIFY(!mWindow->findChild<QSystemTrayIcon *>()->isVisible());
-        QVERIFY(MessageRecorder::messages().contains(QStringLiteral("MainForm::doConnectServer")));
+        QVERIFY(MessageRecorder::messages().contains("MainForm::doConnectServer"));
         for (const QString &line : qAsConst(MessageRecorder::messages()))
             QVERIFY2(!line.contains(QStringLiteral("Pilot_Entry728")), qPrintable(line));
     }
@@ -393,12 +419,9 @@ private slots:
         makeWindow({}, {});
         QTest::ignoreMessage(QtDebugMsg, "MainForm::on_niceList_onItemClick");
         QTest::ignoreMessage(QtDebugMsg, "invalid conn info (\"n\", \"1\", \"\", \"h\", \"u\")");
-        QVERIFY(QMetaObject::invokeMethod(
-            list(), "onItemClick",
-            Q_ARG(QStringList,
-                  (QStringList{QStringLiteral("n"), QStringLiteral("1"), QStringLiteral(""),
-                               QStringLiteral("h"), QStringLiteral("u")})),
-            Q_ARG(int, 0)));
+        QVERIFY(QMetaObject::invokeMethod(list(), "onItemClick",
+                                          Q_ARG(QStringList, (QStringList{"n", "1", "", "h", "u"})),
+                                          Q_ARG(int, 0)));
         QTest::qWait(200);
         QVERIFY(!mClient->done());
     }
@@ -408,15 +431,14 @@ private slots:
         makeWindow({}, {});
         const QString target = mDir.filePath(QStringLiteral("empty-export"));
         FileDialog::setNextFileNameForTests(target);
-        QTest::mouseClick(child<QPushButton>(mWindow.get(), QStringLiteral("btExport")),
-                          Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(mWindow.get(), "btExport"), Qt::LeftButton);
         QCOMPARE(FileDialog::lastCaptionForTests(),
                  QStringLiteral("Выберете файл, в который будут экспортированы профили"));
         const QByteArray bytes = readAll(target);
         QCOMPARE(bytes.size(), 9);
         QCOMPARE(bytes.left(2), QByteArray("\x03\x02"));
         QCOMPARE(fileMode(target), 0600);
-        QList<ConnInfo> read{ConnInfo{QStringLiteral("x")}};
+        QList<ConnInfo> read{ConnInfo{"x"}};
         QVERIFY(readProfileFile(bytes, read));
         QVERIFY(read.isEmpty());
     }
@@ -432,16 +454,14 @@ private slots:
                                                   QFile::ReadGroup | QFile::ReadOther));
         const QByteArray settings = readAll(iniPath());
         FileDialog::setNextFileNameForTests(target);
-        QTest::mouseClick(child<QPushButton>(mWindow.get(), QStringLiteral("btExport")),
-                          Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(mWindow.get(), "btExport"), Qt::LeftButton);
         QCOMPARE(fileMode(target), 0600);
         QList<ConnInfo> read;
         QVERIFY(readProfileFile(readAll(target), read));
         QCOMPARE(read, profiles);
         QCOMPARE(readAll(iniPath()), settings);
-        QCOMPARE(
-            QDir(mDir.path()).entryList(QStringList{QStringLiteral("shared-export*")}, QDir::Files),
-            QStringList{QStringLiteral("shared-export")});
+        QCOMPARE(QDir(mDir.path()).entryList(QStringList{"shared-export*"}, QDir::Files),
+                 QStringList{"shared-export"});
     }
 
     // A folder that takes no new file: an existing file that may be written
@@ -477,20 +497,17 @@ private slots:
             PermissionBitsBind bind;
             QVERIFY2(bind.ok(), "permission bits cannot be made to bind");
             FileDialog::setNextFileNameForTests(target);
-            QTest::mouseClick(child<QPushButton>(mWindow.get(), QStringLiteral("btExport")),
-                              Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(mWindow.get(), "btExport"), Qt::LeftButton);
         }
         const QString failed = QStringLiteral("\"%1\" export failed:").arg(target);
-        const QStringList failures =
-            MessageRecorder::messages().filter(QRegularExpression(
-                QStringLiteral("^") + QRegularExpression::escape(failed)));
-        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
-                 QStringList{QStringLiteral("profiles")});
+        const QStringList failures = MessageRecorder::messages().filter(
+            QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(failed)));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"profiles"});
         if (writable) {
             QList<ConnInfo> read;
             QVERIFY(readProfileFile(readAll(target), read));
             QCOMPARE(read, profiles);
-            QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+            QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
         } else {
             QCOMPARE(readAll(target), old);
             QCOMPARE(failures.size(), 1);
@@ -503,11 +520,9 @@ private slots:
         makeWindow(profiles, {0, 1});
         const QStringList before = QDir(mDir.path()).entryList(QDir::Files);
         FileDialog::setNextFileNameForTests(QString());
-        QTest::mouseClick(child<QPushButton>(mWindow.get(), QStringLiteral("btExport")),
-                          Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(mWindow.get(), "btExport"), Qt::LeftButton);
         FileDialog::setNextFileNameForTests(QString());
-        QTest::mouseClick(child<QPushButton>(mWindow.get(), QStringLiteral("btImport")),
-                          Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(mWindow.get(), "btImport"), Qt::LeftButton);
         QCOMPARE(FileDialog::lastCaptionForTests(),
                  QStringLiteral("Открыть файл профилей для импорта"));
         QCOMPARE(QDir(mDir.path()).entryList(QDir::Files), before);
@@ -520,100 +535,66 @@ private slots:
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QStringList>("names");
         const QList<ConnInfo> three = numberedProfiles(3);
-        QTest::newRow("its own export")
-            << three << profileFileBytes(writeProfileStream(three))
-            << QStringList{QStringLiteral("P0"), QStringLiteral("P1"), QStringLiteral("P2")};
+        QTest::newRow("its own export") << three << profileFileBytes(writeProfileStream(three))
+                                        << QStringList{"P0", "P1", "P2"};
         QTest::newRow("into an empty list")
             << QList<ConnInfo>() << profileFileBytes(writeProfileStream(three))
-            << QStringList{QStringLiteral("P0"), QStringLiteral("P1"), QStringLiteral("P2")};
+            << QStringList{"P0", "P1", "P2"};
         QTest::newRow("empty export")
-            << three << profileFileBytes(writeProfileStream({}))
-            << QStringList{QStringLiteral("P0"), QStringLiteral("P1"), QStringLiteral("P2")};
-        const QList<ConnInfo> twins{
-            profile(QStringLiteral("A"), QStringLiteral("0"), QStringLiteral("1"),
-                    QStringLiteral("h"), QStringLiteral("u"), QStringLiteral("first")),
-            profile(QStringLiteral("B"), QStringLiteral("1"), QString(), QStringLiteral("h"),
-                    QStringLiteral("u"), QStringLiteral("second"))};
+            << three << profileFileBytes(writeProfileStream({})) << QStringList{"P0", "P1", "P2"};
+        const QList<ConnInfo> twins{profile("A", "0", "1", "h", "u", "first"),
+                                    profile("B", "1", QString(), "h", "u", "second")};
         QTest::newRow("two with one login and address")
             << three << profileFileBytes(writeProfileStream(twins))
-            << QStringList{QStringLiteral("P0"), QStringLiteral("P1"), QStringLiteral("P2"),
-                           QStringLiteral("B")};
+            << QStringList{"P0", "P1", "P2", "B"};
         QTest::newRow("merge keeps the row's name for an empty one")
             << three
-            << profileFileBytes(writeProfileStream(
-                   {profile(QStringLiteral(""), QStringLiteral("1"), QString(),
-                            QStringLiteral("host0"), QStringLiteral("user0"),
-                            QStringLiteral("new")),
-                    profile(QStringLiteral("Q"), QStringLiteral("0"), QStringLiteral("0"),
-                            QStringLiteral("q"), QStringLiteral("q"))}))
-            << QStringList{QStringLiteral("P0"), QStringLiteral("P1"), QStringLiteral("P2"),
-                           QStringLiteral("Q")};
+            << profileFileBytes(
+                   writeProfileStream({profile("", "1", QString(), "host0", "user0", "new"),
+                                       profile("Q", "0", "0", "q", "q")}))
+            << QStringList{"P0", "P1", "P2", "Q"};
         QTest::newRow("short and long records")
             << three
             << profileFileBytes(writeProfileStream(
-                   {ConnInfo{QStringLiteral("five"), QStringLiteral("1"), QStringLiteral(""),
-                             QStringLiteral("h5"), QStringLiteral("u5")},
-                    ConnInfo{QStringLiteral("seven"), QStringLiteral("0"), QStringLiteral("0"),
-                             QStringLiteral("h7"), QStringLiteral("u7"), QStringLiteral("pw"),
-                             QStringLiteral("extra")},
-                    ConnInfo{}}))
-            << QStringList{QStringLiteral("P0"), QStringLiteral("P1"), QStringLiteral("P2"),
-                           QStringLiteral("seven")};
+                   {ConnInfo{"five", "1", "", "h5", "u5"},
+                    ConnInfo{"seven", "0", "0", "h7", "u7", "pw", "extra"}, ConnInfo{}}))
+            << QStringList{"P0", "P1", "P2", "seven"};
         // Fields that would end a line of a connection file: the record stays
         // out, the others of the file come in.
-        const ConnInfo good = profile(QStringLiteral("Good"), QStringLiteral("1"), QString(),
-                                      QStringLiteral("good.example"), QStringLiteral("pilot"));
-        const QString injected = QStringLiteral(
-            "rdp.example:9991\r\nalternate shell:s:cmd.exe\r\ndrivestoredirect:s:*");
+        const ConnInfo good = profile("Good", "1", QString(), "good.example", "pilot");
+        const QString injected =
+            QStringLiteral("rdp.example:9991\r\nalternate shell:s:cmd.exe\r\ndrivestoredirect:s:*");
         QTest::newRow("settings in an address")
             << three
             << profileFileBytes(
-                   writeProfileStream({profile(QStringLiteral("Bad"), QStringLiteral("1"),
-                                               QString(), injected, QStringLiteral("pilot")),
-                                       good}))
-            << QStringList{QStringLiteral("P0"), QStringLiteral("P1"), QStringLiteral("P2"),
-                           QStringLiteral("Good")};
+                   writeProfileStream({profile("Bad", "1", QString(), injected, "pilot"), good}))
+            << QStringList{"P0", "P1", "P2", "Good"};
         QTest::newRow("second user name in a login")
             << three
             << profileFileBytes(writeProfileStream(
-                   {good, profile(QStringLiteral("Bad"), QStringLiteral("0"), QStringLiteral("1"),
-                                  QStringLiteral("h"),
+                   {good, profile("Bad", "0", "1", "h",
                                   QString::fromUtf16(u"pilot\0\r\nusername:s:admin", 24))}))
-            << QStringList{QStringLiteral("P0"), QStringLiteral("P1"), QStringLiteral("P2"),
-                           QStringLiteral("Good")};
+            << QStringList{"P0", "P1", "P2", "Good"};
         QTest::newRow("U+2028 in an address")
             << three
             << profileFileBytes(writeProfileStream(
-                   {profile(QStringLiteral("Bad"), QStringLiteral("1"), QString(),
-                            QStringLiteral("h\u2028drivestoredirect:s:*"), QStringLiteral("u")),
-                    good}))
-            << QStringList{QStringLiteral("P0"), QStringLiteral("P1"), QStringLiteral("P2"),
-                           QStringLiteral("Good")};
+                   {profile("Bad", "1", QString(), "h\u2028drivestoredirect:s:*", "u"), good}))
+            << QStringList{"P0", "P1", "P2", "Good"};
         QTest::newRow("line break in a name that would merge")
             << three
-            << profileFileBytes(
-                   writeProfileStream({profile(QStringLiteral("Bad\r\n"), QStringLiteral("1"),
-                                               QString(), QStringLiteral("host0"),
-                                               QStringLiteral("user0"), QStringLiteral("new")),
-                                       good}))
-            << QStringList{QStringLiteral("P0"), QStringLiteral("P1"), QStringLiteral("P2"),
-                           QStringLiteral("Good")};
+            << profileFileBytes(writeProfileStream(
+                   {profile("Bad\r\n", "1", QString(), "host0", "user0", "new"), good}))
+            << QStringList{"P0", "P1", "P2", "Good"};
         QTest::newRow("line break in a password is kept")
             << three
-            << profileFileBytes(
-                   writeProfileStream({profile(QStringLiteral("Pw"), QStringLiteral("1"), QString(),
-                                               QStringLiteral("pw.example"), QStringLiteral("u"),
-                                               QStringLiteral("line\r\nbreak\0"))}))
-            << QStringList{QStringLiteral("P0"), QStringLiteral("P1"), QStringLiteral("P2"),
-                           QStringLiteral("Pw")};
+            << profileFileBytes(writeProfileStream(
+                   {profile("Pw", "1", QString(), "pw.example", "u", "line\r\nbreak\0")}))
+            << QStringList{"P0", "P1", "P2", "Pw"};
         QByteArray damaged = profileFileBytes(writeProfileStream(three));
         damaged[damaged.size() / 2] = char(damaged.at(damaged.size() / 2) ^ 0x10);
-        QTest::newRow("damaged") << three << damaged
-                                 << QStringList{QStringLiteral("P0"), QStringLiteral("P1"),
-                                                QStringLiteral("P2")};
+        QTest::newRow("damaged") << three << damaged << QStringList{"P0", "P1", "P2"};
         QTest::newRow("not an envelope")
-            << three << QByteArray(300, '\x03')
-            << QStringList{QStringLiteral("P0"), QStringLiteral("P1"), QStringLiteral("P2")};
+            << three << QByteArray(300, '\x03') << QStringList{"P0", "P1", "P2"};
     }
 
     void import()
@@ -628,122 +609,324 @@ private slots:
         const QString source = mDir.filePath(QStringLiteral("import"));
         QVERIFY(writeFile(source, file));
         FileDialog::setNextFileNameForTests(source);
-        QTest::mouseClick(child<QPushButton>(mWindow.get(), QStringLiteral("btImport")),
-                          Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(mWindow.get(), "btImport"), Qt::LeftButton);
         QCOMPARE(namesOf(rows()), names);
         QCOMPARE(list()->size(), list()->sizeHint());
         QCOMPARE(readAll(iniPath()), settings); // nothing saved
         QCOMPARE(closeAndRead().selected, selected);
     }
 
-    // No list holds more than maxProfiles: an import takes the file's records
-    // in order until the list is full and says in one debug line how many it
-    // refused; nothing is saved.
-    void importStopsAtTheBound_data()
+    // A stored list over the bound: the window takes its first maxProfiles
+    // profiles, keeps the whole value beside the settings file and says so
+    // once; then the list as loaded is the list. Edited, deleted from and
+    // closed, it starts again with every change, with no message, and the
+    // copy still holds the old value whole.
+    void storedListOverTheBound()
     {
-        QTest::addColumn<int>("stored");
-        QTest::addColumn<int>("inFile");
-        QTest::addColumn<int>("refused");
-        QTest::newRow("more than the bound into an empty list") << 0 << maxProfiles + 7 << 7;
-        QTest::newRow("more than the bound into a list of two") << 2 << maxProfiles + 7 << 9;
-        QTest::newRow("what just fills a list of two") << 2 << maxProfiles - 2 << 0;
+        const QList<ConnInfo> profiles = numberedProfiles(maxProfiles + 4);
+        QString message;
+        catchProfileMessage(&message);
+        makeWindow(profiles, {3, maxProfiles + 1});
+        const QByteArray conns = storedValue(QStringLiteral("conns")).toByteArray();
+        QCOMPARE(rows(), profiles.mid(0, maxProfiles));
+        QCOMPARE(child<QLineEdit>(mWindow.get(), "edLogin")->text(), QStringLiteral("user3"));
+        QCOMPARE(child<QLineEdit>(mWindow.get(), "edLogin_2")->text(), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(!message.isEmpty(), 30000);
+        const QStringList copies =
+            QDir(QDir::homePath()).entryList({QStringLiteral("korvelrdp.ini.conns-*.bak")});
+        QCOMPARE(copies.size(), 1);
+        const QString copy = QDir::homePath() + QLatin1Char('/') + copies.first();
+        QCOMPARE(readAll(copy), conns);
+        QCOMPARE(message, QStringLiteral("Профилей в сохранённом списке: %1. Загружены только "
+                                         "первые %2 — больше список не вмещает.\n\nПолный список "
+                                         "сохранён в файле:\n%3")
+                              .arg(maxProfiles + 4)
+                              .arg(maxProfiles)
+                              .arg(QDir::toNativeSeparators(copy)));
+
+        editRow(1, QStringLiteral("Изменён"));
+        whenOpen<DbFormConfirm>([](DbFormConfirm *dialog) { clickButton(dialog, "btConfirm"); });
+        pressAction(0, 0);
+        QList<ConnInfo> changed = profiles.mid(1, maxProfiles - 1);
+        changed[0][0] = QStringLiteral("Изменён");
+        QCOMPARE(rows(), changed);
+        QCOMPARE(readStore().profiles, changed); // each change saved at once
+        QCOMPARE(closeAndRead().profiles, changed);
+
+        QString again;
+        catchProfileMessage(&again);
+        mWindow.reset(windowWithConfig(mDir.path(), configDocument()));
+        QCOMPARE(rows(), changed);
+        // The selection followed its profile up one row.
+        QCOMPARE(readStore().selected.mid(0, 1), QVector<int>{2});
+        QCOMPARE(child<QLineEdit>(mWindow.get(), "edLogin")->text(), QStringLiteral("user3"));
+        QTest::qWait(200);
+        QVERIFY2(again.isEmpty(), qPrintable(again)); // told once
+        QCOMPARE(readAll(copy), conns);
+        QList<ConnInfo> whole;
+        QVector<int> selected;
+        int count = 0;
+        QCOMPARE(decodeConns(readAll(copy), whole, selected, &count), ConnsValue::Readable);
+        QCOMPARE(count, maxProfiles + 4);
     }
 
-    void importStopsAtTheBound()
+    // A list at the bound takes no new profile: whatever would need a row is
+    // refused and told; what merges into a row, or fits, is silent.
+    void fullListRefusalIsTold_data()
     {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<int>("rowsAfter");
+        const QString full = QStringLiteral("список профилей заполнен, в нём не может быть больше "
+                                            "%1 профилей.")
+                                 .arg(maxProfiles);
+        QTest::newRow("new profile")
+            << "new" << maxProfiles << QStringLiteral("Профиль не добавлен: ") + full
+            << maxProfiles;
+        QTest::newRow("new profile merged into a row")
+            << "new merged" << maxProfiles << QString() << maxProfiles;
+        QTest::newRow("remembered connection")
+            << "remember" << maxProfiles << QStringLiteral("Подключение не запомнено: ") + full
+            << maxProfiles;
+        QTest::newRow("import past the bound into a list of two")
+            << "import" << 2
+            << QStringLiteral("Из файла добавлено профилей: %1, не добавлено: 9 — ")
+                       .arg(maxProfiles - 2) +
+                   full
+            << maxProfiles;
+        QTest::newRow("import that just fills the list")
+            << "import filling" << 2 << QString() << maxProfiles;
+    }
+
+    void fullListRefusalIsTold()
+    {
+        QFETCH(QString, action);
         QFETCH(int, stored);
-        QFETCH(int, inFile);
-        QFETCH(int, refused);
+        QFETCH(QString, told);
+        QFETCH(int, rowsAfter);
         const QList<ConnInfo> kept = numberedProfiles(stored);
         makeWindow(kept, {-1, -1});
         const QByteArray settings = readAll(iniPath());
-        QList<ConnInfo> records;
-        for (int i = 0; i < inFile; ++i)
-            records << profile(QStringLiteral("F%1").arg(i), QStringLiteral("1"), QString(),
-                               QStringLiteral("file%1").arg(i), QStringLiteral("u"));
-        const QString source = mDir.filePath(QStringLiteral("long"));
-        QVERIFY(writeFile(source, profileFileBytes(writeProfileStream(records))));
-        FileDialog::setNextFileNameForTests(source);
-        if (refused > 0)
-            QTest::ignoreMessage(QtDebugMsg,
-                                 qPrintable(QStringLiteral("import refused %1 of %2 profiles: the "
-                                                           "list holds at most %3 profiles")
-                                                .arg(refused)
-                                                .arg(inFile)
-                                                .arg(maxProfiles)));
-        QTest::mouseClick(child<QPushButton>(mWindow.get(), QStringLiteral("btImport")),
-                          Qt::LeftButton);
-        QCOMPARE(list()->itemCount(), maxProfiles);
-        QCOMPARE(rows(), kept + records.mid(0, maxProfiles - stored));
-        QCOMPARE(list()->size(), list()->sizeHint());
-        QCOMPARE(readAll(iniPath()), settings);
-    }
-
-    // A stored list over the bound is the user's own file: the window takes
-    // its first maxProfiles profiles (a selection beyond them is none), and
-    // neither the start nor any save writes the cut list over the file.
-    void storedListOverTheBoundStays_data()
-    {
-        QTest::addColumn<QString>("save");
-        QTest::newRow("close") << "close";
-        QTest::newRow("delete, then close") << "delete";
-    }
-
-    void storedListOverTheBoundStays()
-    {
-        QFETCH(QString, save);
-        const QList<ConnInfo> profiles = numberedProfiles(maxProfiles + 4);
-        const QString loaded = QStringLiteral("conns holds %1 profiles: the first %2 are loaded, "
-                                              "and the stored list is kept as it is")
-                                   .arg(maxProfiles + 4)
-                                   .arg(maxProfiles);
-        const QString notWritten =
-            QStringLiteral("conns not written: the stored list holds %1 profiles, more than "
-                           "the %2 loaded")
-                .arg(maxProfiles + 4)
-                .arg(maxProfiles);
-        QTest::ignoreMessage(QtDebugMsg, qPrintable(loaded));
-        makeWindow(profiles, {3, maxProfiles + 1});
         const QByteArray conns = storedValue(QStringLiteral("conns")).toByteArray();
-        QCOMPARE(readStore().profiles.size(), maxProfiles + 4);
-        QCOMPARE(rows(), profiles.mid(0, maxProfiles));
-        QCOMPARE(child<QLineEdit>(mWindow.get(), QStringLiteral("edLogin"))->text(),
-                 QStringLiteral("user3"));
-        QCOMPARE(child<QLineEdit>(mWindow.get(), QStringLiteral("edLogin_2"))->text(), QString());
+        QString message;
+        catchProfileMessage(&message);
+        if (action.startsWith(QLatin1String("new"))) {
+            const bool merged = action.endsWith(QLatin1String("merged"));
+            whenOpen<DbInput>([merged](DbInput *dialog) {
+                dialog->findChild<QLineEdit *>(QStringLiteral("edHost"))
+                    ->setText(merged ? QStringLiteral("host7") : QStringLiteral("new.example"));
+                dialog->findChild<QLineEdit *>(QStringLiteral("edLogin"))
+                    ->setText(merged ? QStringLiteral("user7") : QStringLiteral("newcomer"));
+                dialog->findChild<QLineEdit *>(QStringLiteral("edPass"))->setText("pw-new");
+                dialog->findChild<QLineEdit *>(QStringLiteral("edName"))->setText("Новый");
+                QTest::mousePress(dialog->findChild<QWidget *>(QStringLiteral("chCom1_2")),
+                                  Qt::LeftButton);
+                clickButton(dialog, "btConfirm");
+            });
+            QTest::mousePress(list(), Qt::LeftButton, Qt::NoModifier,
+                              QPoint(50, stored * L + L / 2));
+        } else if (action == QLatin1String("remember")) {
+            mWindow->findChild<TabsWidget *>()->setCurrentIndex(0);
+            QTest::mousePress(child<QWidget>(mWindow.get(), "labCheck"), Qt::LeftButton);
+            child<QLineEdit>(mWindow.get(), "edHost_2")->setText("remembered.example");
+            child<QLineEdit>(mWindow.get(), "edLogin")->setText("remembered");
+            child<QLineEdit>(mWindow.get(), "edPassword")->setText("pw");
+            child<QPushButton>(mWindow.get(), "btConnect")->click();
+            QVERIFY(QTest::qWaitFor([this] { return mClient->done(); }, 15000));
+        } else {
+            const int inFile =
+                action == QLatin1String("import") ? maxProfiles + 7 : maxProfiles - 2;
+            QList<ConnInfo> records;
+            for (int i = 0; i < inFile; ++i)
+                records << profile(QStringLiteral("F%1").arg(i), "1", QString(),
+                                   QStringLiteral("file%1").arg(i), QStringLiteral("u"));
+            const QString source = mDir.filePath(QStringLiteral("long"));
+            QVERIFY(writeFile(source, profileFileBytes(writeProfileStream(records))));
+            FileDialog::setNextFileNameForTests(source);
+            QTest::mouseClick(child<QPushButton>(mWindow.get(), "btImport"), Qt::LeftButton);
+            QCOMPARE(rows(), kept + records.mid(0, maxProfiles - stored));
+            QCOMPARE(readAll(iniPath()), settings); // an import is saved with the next save
+        }
+        if (told.isEmpty())
+            QTest::qWait(200);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(!message.isEmpty(), 30000);
+        QCOMPARE(message, told);
+        QCOMPARE(list()->itemCount(), rowsAfter);
+        QCOMPARE(list()->size(), list()->sizeHint());
+        QCOMPARE(rows().mid(0, stored).size(), stored);
+        if (!told.isEmpty() && action != QLatin1String("import"))
+            QCOMPARE(storedValue(QStringLiteral("conns")).toByteArray(), conns); // nothing saved
+    }
 
-        if (save == QLatin1String("delete")) {
+    // A save of the profile list that could not reach the settings file is
+    // told; the window goes on with the change in its list.
+    void failedSaveIsTold_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("action");
+        for (const char *failure : {"file replaced by a folder", "read-only folder and file"})
+            for (const char *action : {"edit", "delete", "new", "close"})
+                QTest::addRow("%s, %s", failure, action) << failure << action;
+    }
+
+    void failedSaveIsTold()
+    {
+        QFETCH(QString, failure);
+        QFETCH(QString, action);
+        const bool folder = failure.startsWith(QLatin1String("file replaced"));
+        if (!folder && geteuid() == 0)
+            QSKIP("the superuser writes into a read-only folder");
+        const QList<ConnInfo> profiles = numberedProfiles(3);
+        makeWindow(profiles, {0, 1});
+        const QByteArray before = readAll(iniPath());
+        const QString home = QDir::homePath();
+        if (folder) {
+            QVERIFY(QFile::remove(iniPath()));
+            QVERIFY(QDir().mkdir(iniPath()));
+        } else {
+            QVERIFY(QFile::setPermissions(iniPath(), QFile::ReadOwner));
+            QVERIFY(QFile::setPermissions(home, QFile::ReadOwner | QFile::ExeOwner));
+        }
+        QString message;
+        catchProfileMessage(&message);
+        if (action == QLatin1String("edit")) {
+            editRow(1, QStringLiteral("Изменён"));
+        } else if (action == QLatin1String("delete")) {
             whenOpen<DbFormConfirm>(
                 [](DbFormConfirm *dialog) { clickButton(dialog, "btConfirm"); });
-            QTest::ignoreMessage(QtDebugMsg, qPrintable(notWritten));
             pressAction(0, 0);
-            QCOMPARE(list()->itemCount(), maxProfiles - 1);
+        } else if (action == QLatin1String("new")) {
+            whenOpen<DbInput>([](DbInput *dialog) {
+                dialog->findChild<QLineEdit *>(QStringLiteral("edHost"))->setText("h9");
+                dialog->findChild<QLineEdit *>(QStringLiteral("edLogin"))->setText("u9");
+                dialog->findChild<QLineEdit *>(QStringLiteral("edName"))->setText("Новый");
+                QTest::mousePress(dialog->findChild<QWidget *>(QStringLiteral("chCom1_2")),
+                                  Qt::LeftButton);
+                clickButton(dialog, "btConfirm");
+            });
+            QTest::mousePress(list(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 3 * L + L / 2));
+        } else {
+            mWindow->close();
         }
-        QCOMPARE(storedValue(QStringLiteral("conns")).toByteArray(), conns);
-        QTest::ignoreMessage(QtDebugMsg, qPrintable(notWritten));
-        const Store store = closeAndRead();
-        QCOMPARE(storedValue(QStringLiteral("conns")).toByteArray(), conns);
-        QVERIFY(store.ok);
-        QCOMPARE(store.profiles, profiles);
-        QCOMPARE(store.selected, QVector<int>({3, maxProfiles + 1}));
+        QTRY_VERIFY_WITH_TIMEOUT(!message.isEmpty(), 30000);
+        QCOMPARE(message, QStringLiteral("Изменения списка профилей не сохранены: не удалось "
+                                         "записать файл настроек\n%1")
+                              .arg(QDir::toNativeSeparators(iniPath())));
+        if (action != QLatin1String("close"))
+            QCOMPARE(list()->itemCount(), action == QLatin1String("edit")     ? 3
+                                          : action == QLatin1String("delete") ? 2
+                                                                              : 4);
+        mWindow.reset();
+        QFile::setPermissions(home, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (folder)
+            QVERIFY(QDir().rmdir(iniPath()));
+        else
+            QCOMPARE(readAll(iniPath()), before);
+        // QSettings keeps the keys it could not write in its per-file cache
+        // and writes them with the next object on the path: the next test
+        // starts from no file at all.
+        {
+            QSettings settings(iniPath(), QSettings::IniFormat);
+            settings.clear();
+        }
+        QFile::remove(iniPath());
+    }
+
+    // Rows have the list's font however they were made: at the first start
+    // (the demo profiles), from the stored list, by the editor and by an
+    // import, with the window started on either page; and each caption is
+    // measured in that font. Run at 96, 120 and 144 DPI.
+    void rowFontsAgree_data()
+    {
+        QTest::addColumn<bool>("firstStart");
+        QTest::addColumn<int>("tabIndex");
+        QTest::newRow("first start") << true << 0;
+        QTest::newRow("stored list, started on the first page") << false << 0;
+        QTest::newRow("stored list, started on the ПРОФИЛИ page") << false << 2;
+    }
+
+    void rowFontsAgree()
+    {
+        QFETCH(bool, firstStart);
+        QFETCH(int, tabIndex);
+        const QString longName = QStringLiteral("Бухгалтерия головного офиса на Садовой");
+        if (firstStart)
+            QFile::remove(iniPath());
+        else
+            // Not the first row: that one meets the list at the form's width.
+            writeStore({numberedProfiles(1).first(), profile(longName, "1", QString(), "s1", "u0")},
+                       {-1, -1});
+        {
+            QSettings settings(iniPath(), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("tabIndex"), tabIndex);
+        }
+        mWindow.reset(windowWithConfig(mDir.path(), configDocument()));
+        mWindow->findChild<TabsWidget *>()->setCurrentIndex(2);
+        QVERIFY2(list()->itemCount() == 2, qPrintable(namesOf(rows()).join(QLatin1Char(','))));
+        const QString source = mDir.filePath(QStringLiteral("two"));
+        QVERIFY(writeFile(source, profileFileBytes(writeProfileStream(
+                                      {profile(longName, "0", "1", "i1", "u1"),
+                                       profile("Импорт", "1", QString(), "i2", "u2")}))));
+        FileDialog::setNextFileNameForTests(source);
+        QTest::mouseClick(child<QPushButton>(mWindow.get(), "btImport"), Qt::LeftButton);
+        whenOpen<DbInput>([longName](DbInput *dialog) {
+            dialog->findChild<QLineEdit *>(QStringLiteral("edName"))->setText(longName);
+            dialog->findChild<QLineEdit *>(QStringLiteral("edHost"))->setText("e1");
+            dialog->findChild<QLineEdit *>(QStringLiteral("edLogin"))->setText("u3");
+            QTest::mousePress(dialog->findChild<QWidget *>(QStringLiteral("chCom1_2")),
+                              Qt::LeftButton);
+            clickButton(dialog, "btConfirm");
+        });
+        QTest::mousePress(list(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 4 * L + L / 2));
+        QCOMPARE(list()->itemCount(), 5);
+        QApplication::processEvents();
+
+        // The application's font, scaled once: the size the rows had at 96
+        // DPI, in pixels, at every DPI.
+        const int points =
+            qRound(fontScaleFactor(screenLogicalDpi()) * float(QApplication::font().pointSize()));
+        const int width = list()->width();
+        int shortened = 0;
+        for (int i = 0; i < list()->itemCount() + 1; ++i) {
+            QWidget *row = list()->childAt(5, i * L + L / 2)->parentWidget();
+            const QFont font = row->font();
+            QCOMPARE(font.pointSize(), points);
+            const QList<QLabel *> labels = row->findChildren<QLabel *>();
+            QCOMPARE(labels.size(), 2);
+            for (QLabel *label : labels) {
+                QCOMPARE(label->font().pointSize(), points);
+                QCOMPARE(QFontInfo(label->font()).pixelSize(), QFontInfo(font).pixelSize());
+            }
+            // The new-profile row's caption was measured at the form's width
+            // of the list, and again only where the scaling changed its font.
+            if (i == list()->itemCount())
+                break;
+            const QFontMetrics metrics(font);
+            // The caption as this font shortens the whole one, the tool tip.
+            QString caption = row->toolTip();
+            if (metrics.horizontalAdvance(caption) + L > width) {
+                while (!caption.isEmpty() && metrics.horizontalAdvance(caption) + L + 10 > width)
+                    caption.chop(1);
+                caption = caption.trimmed() + QStringLiteral("...");
+                ++shortened;
+            }
+            QCOMPARE(labels.at(1)->text(), caption);
+        }
+        QVERIFY(shortened >= (firstStart ? 2 : 3));
     }
 
     void importedTwinsKeepTheSecond()
     {
         makeWindow({}, {});
         const QString source = mDir.filePath(QStringLiteral("twins"));
-        QVERIFY(writeFile(
-            source,
-            profileFileBytes(writeProfileStream(
-                {profile(QStringLiteral("A"), QStringLiteral("0"), QStringLiteral("1"),
-                         QStringLiteral("h"), QStringLiteral("u"), QStringLiteral("first")),
-                 profile(QStringLiteral("B"), QStringLiteral("1"), QString(), QStringLiteral("h"),
-                         QStringLiteral("u"), QStringLiteral("second"))}))));
+        QVERIFY(writeFile(source, profileFileBytes(writeProfileStream(
+                                      {profile("A", "0", "1", "h", "u", "first"),
+                                       profile("B", "1", QString(), "h", "u", "second")}))));
         FileDialog::setNextFileNameForTests(source);
-        QTest::mouseClick(child<QPushButton>(mWindow.get(), QStringLiteral("btImport")),
-                          Qt::LeftButton);
-        QCOMPARE(rows(), (QList<ConnInfo>{profile(QStringLiteral("B"), QStringLiteral("1"),
-                                                  QString(), QStringLiteral("h"),
-                                                  QStringLiteral("u"), QStringLiteral("second"))}));
+        QTest::mouseClick(child<QPushButton>(mWindow.get(), "btImport"), Qt::LeftButton);
+        QCOMPARE(rows(), (QList<ConnInfo>{profile("B", "1", QString(), "h", "u", "second")}));
     }
 
     // The refused record leaves every row as it was; the debug line names it
@@ -752,34 +935,25 @@ private slots:
     {
         const QList<ConnInfo> stored = numberedProfiles(2);
         makeWindow(stored, {0, 1});
-        const ConnInfo good = profile(QStringLiteral("Good"), QStringLiteral("0"),
-                                      QStringLiteral("0"), QStringLiteral("good.example"),
-                                      QStringLiteral("pilot"), QStringLiteral("Pilot_Entry728"));
-        const ConnInfo bad =
-            profile(QStringLiteral("Bad"), QStringLiteral("1"), QString(), QStringLiteral("host1"),
-                    QStringLiteral("user1\r\nusername:s:admin"), QStringLiteral("Pilot_Entry728"));
+        const ConnInfo good = profile("Good", "0", "0", "good.example", "pilot", "Pilot_Entry728");
+        const ConnInfo bad = profile("Bad", "1", QString(), "host1",
+                                     QStringLiteral("user1\r\nusername:s:admin"), "Pilot_Entry728");
         const ConnInfo badAddress =
-            profile(QStringLiteral(""), QStringLiteral("1"), QString(),
-                    QStringLiteral("host0\ndrivestoredirect:s:*"), QStringLiteral("user0"),
-                    QStringLiteral("Pilot_Entry728"));
+            profile("", "1", QString(), "host0\ndrivestoredirect:s:*", "user0", "Pilot_Entry728");
         const QString source = mDir.filePath(QStringLiteral("crafted"));
         QVERIFY(writeFile(source, profileFileBytes(writeProfileStream({bad, good, badAddress}))));
         FileDialog::setNextFileNameForTests(source);
         QStringList lines;
         {
             MessageRecorder recorder;
-            QTest::mouseClick(child<QPushButton>(mWindow.get(), QStringLiteral("btImport")),
-                              Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(mWindow.get(), "btImport"), Qt::LeftButton);
             lines = MessageRecorder::messages();
         }
         QCOMPARE(rows(), stored + QList<ConnInfo>{good});
         const QStringList skipped = lines.filter(QStringLiteral("import skipped profile"));
-        QCOMPARE(
-            skipped,
-            (QStringList{
-                QStringLiteral("import skipped profile 0 with a line break or control character"),
-                QStringLiteral(
-                    "import skipped profile 2 with a line break or control character")}));
+        QCOMPARE(skipped,
+                 (QStringList{"import skipped profile 0 with a line break or control character",
+                              "import skipped profile 2 with a line break or control character"}));
         for (const QString &line : qAsConst(lines)) {
             QVERIFY2(!line.contains(QStringLiteral("Pilot_Entry728")), qPrintable(line));
             QVERIFY2(!line.contains(QStringLiteral("username:s:")), qPrintable(line));
@@ -791,11 +965,8 @@ private slots:
     void storedLineBreakLoadsButDoesNotConnect()
     {
         const ConnInfo bad =
-            profile(QStringLiteral("Bad"), QStringLiteral("1"), QString(),
-                    QStringLiteral("h:9991\r\ndrivestoredirect:s:*"), QStringLiteral("u"));
-        const ConnInfo good =
-            profile(QStringLiteral("Good"), QStringLiteral("0"), QStringLiteral("1"),
-                    QStringLiteral("good.example"), QStringLiteral("pilot"));
+            profile("Bad", "1", QString(), QStringLiteral("h:9991\r\ndrivestoredirect:s:*"), "u");
+        const ConnInfo good = profile("Good", "0", "1", "good.example", "pilot");
         makeWindow({bad, good}, {-1, -1});
         QCOMPARE(rows(), (QList<ConnInfo>{bad, good}));
         const QDir temp(QDir::tempPath());
@@ -806,7 +977,7 @@ private slots:
             QTest::mouseDClick(list(), Qt::LeftButton, Qt::NoModifier, QPoint(60, L / 2));
             lines = MessageRecorder::messages();
         }
-        QVERIFY(lines.contains(QStringLiteral("MainForm::doConnectServer")));
+        QVERIFY(lines.contains("MainForm::doConnectServer"));
         QCOMPARE(lines.filter(QStringLiteral("connection file refused: ")).size(), 1);
         QCOMPARE(temp.entryList(QDir::Files | QDir::System | QDir::Hidden), before);
         QVERIFY(mWindow->isVisible());
@@ -831,8 +1002,7 @@ private slots:
         FileDialog::setNextFileNameForTests(missing);
         QTest::ignoreMessage(QtDebugMsg,
                              qPrintable(QStringLiteral("\"%1\" open failed.").arg(missing)));
-        QTest::mouseClick(child<QPushButton>(mWindow.get(), QStringLiteral("btImport")),
-                          Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(mWindow.get(), "btImport"), Qt::LeftButton);
         QCOMPARE(rows(), profiles);
     }
 };

@@ -2,13 +2,16 @@
 // kind shown lies inside the panel's visible shape and inside the scroll
 // area's viewport, the scroll bar too when it is shown, and a text too long
 // for one line is wrapped onto more lines instead of running out of sight.
-// Registered for 96 and for 120 DPI.
-#include "mainwindow/groupswidget.h"
-#include "resources/initresources.h"
-#include "mainwindow/mainform.h"
+// Registered for 96, 120 and 144 DPI.
 #include "mainformfixture.h"
+#include "mainwindow/groupswidget.h"
+#include "mainwindow/mainform.h"
 #include "mainwindow/manualsform.h"
 #include "mainwindow/tabswidget.h"
+#include "platform/screendpi.h"
+#include "resources/initresources.h"
+#include "widgets/clickablelabel.h"
+#include "widgets/lookhelpers.h"
 #include "widgets/verticalscrollarea.h"
 
 #include <QJsonArray>
@@ -111,6 +114,33 @@ QLabel *labelShowing(ManualsForm *panel, const QString &text)
     return nullptr;
 }
 
+// What differs from the sizes of one scaling in the link list's texts, the
+// headers' 10 points and the links' 8, measured in pixels as they are drawn;
+// empty when nothing does.
+QString linkFontsWrong(ManualsForm *panel)
+{
+    const float factor = fontScaleFactor(screenLogicalDpi());
+    auto *groups = panel->findChild<GroupsWidget *>();
+    int texts = 0;
+    for (QLabel *label : groups->findChildren<QLabel *>()) {
+        if (label->text().isEmpty())
+            continue; // icons and ticks
+        ++texts;
+        const bool link = qobject_cast<ClickableLabel *>(label) != nullptr;
+        QFont expected(QStringLiteral("Verdana"));
+        expected.setPointSize(qRound(factor * float(link ? 8 : 10)));
+        // Measured on the label, at the DPI its screen has.
+        const int wanted = QFontInfo(QFont(expected, label)).pixelSize();
+        const int drawn = QFontInfo(label->font()).pixelSize();
+        if (drawn != wanted)
+            return QStringLiteral("\"%1\" is drawn %2 pixels high, not %3")
+                .arg(plainText(label))
+                .arg(drawn)
+                .arg(wanted);
+    }
+    return texts > 0 ? QString() : QStringLiteral("no texts");
+}
+
 } // namespace
 
 class TestPanelLinks : public QObject
@@ -171,6 +201,37 @@ private slots:
             // More than one line high.
             QVERIFY2(label->height() >= 2 * label->fontMetrics().lineSpacing(), qPrintable(text));
         }
+    }
+
+    // Every header and link has the size of one scaling, at start, after a
+    // change of kind and back, and after a configuration's groups replaced
+    // the built rows, as the parse and the end step drive the panel.
+    void linkFontsScaledOnce()
+    {
+        QTemporaryDir dir;
+        const QByteArray builtIn = configroad::documentOf(configroad::builtInObject());
+        QScopedPointer<MainForm> window(mainformtest::windowWithConfig(dir.path(), builtIn));
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window.data()));
+        auto *panel = window->findChild<ManualsForm *>();
+        QVERIFY(panel);
+        QCOMPARE(linkFontsWrong(panel), QString());
+
+        auto *tabs = window->findChild<TabsWidget *>();
+        tabs->setCurrentIndex(1);
+        tabs->setCurrentIndex(0);
+        tabs->setCurrentIndex(0);
+        QCOMPARE(linkFontsWrong(panel), QString());
+
+        panel->clearGroups();
+        panel->addGroup(0, QStringLiteral("Инструменты Аренда 1C"),
+                        {QStringLiteral("Информация об услуге"), longLink},
+                        {QStringLiteral("https://links.korvelia.example/0"), QString()});
+        panel->addGroup(0, QStringLiteral("Начало работы"),
+                        {QStringLiteral("Как подключиться к 1С")}, {QString()});
+        panel->reCreate();
+        panel->connTypeChanged(0);
+        QCOMPARE(linkFontsWrong(panel), QString());
     }
 };
 

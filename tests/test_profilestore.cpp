@@ -1,11 +1,11 @@
 // The stored profile list: the "conns" value, the demo profiles, the
 // selections of a load, the copy of an unreadable value, the private file.
-#include "corefiles.h"
-#include "korvel_config.h"
 #include "core/profilestore.h"
-#include "sameprofiles.h"
 #include "core/settingsfile.h"
 #include "core/xorchaincipher.h"
+#include "corefiles.h"
+#include "korvel_config.h"
+#include "sameprofiles.h"
 
 #include <QDir>
 #include <QLockFile>
@@ -33,9 +33,7 @@ ConnInfo profile(const QString &name, const QString &login, const QString &addre
 
 QList<ConnInfo> threeProfiles()
 {
-    return {profile(QStringLiteral("one"), QStringLiteral("u1"), QStringLiteral("h1")),
-            profile(QStringLiteral("two"), QStringLiteral("u2"), QStringLiteral("h2")),
-            profile(QStringLiteral("three"), QStringLiteral("u3"), QStringLiteral("h3"))};
+    return {profile("one", "u1", "h1"), profile("two", "u2", "h2"), profile("three", "u3", "h3")};
 }
 
 QByteArray envelope(const QByteArray &plain, quint64 key = korvel_config::profileCipherKey)
@@ -80,9 +78,9 @@ private slots:
     {
         const QList<ConnInfo> demos = demoProfiles();
         QCOMPARE(demos.size(), 2);
-        const QStringList first{QStringLiteral("Demo Profile"),
-                                QStringLiteral("0"),
-                                QStringLiteral("1"),
+        const QStringList first{"Demo Profile",
+                                "0",
+                                "1",
                                 QString::fromUtf8(korvel_config::demo1cAddress),
                                 QString::fromUtf8(korvel_config::demo1cLogin),
                                 QString::fromUtf8(korvel_config::demo1cPassword)};
@@ -103,10 +101,8 @@ private slots:
     void roundTripKeepsNullAndEmpty()
     {
         const QList<ConnInfo> profiles{
-            {QString(), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("h1"),
-             QStringLiteral("u1"), QStringLiteral("p1")},
-            {emptyString, QStringLiteral("1"), QString(), QStringLiteral("h2"),
-             QStringLiteral("u2"), emptyString},
+            {QString(), "0", "0", "h1", "u1", "p1"},
+            {emptyString, "1", QString(), "h2", "u2", emptyString},
         };
         const QVector<int> selected{1, -1, 0};
         const QByteArray value = encodeConns(profiles, selected);
@@ -195,20 +191,18 @@ private slots:
         QTest::addColumn<ConnInfo>("info");
         QTest::addColumn<int>("index");
         const auto with = [](const QString &tariff) {
-            return ConnInfo{QStringLiteral("n"), QStringLiteral("0"), tariff,
-                            QStringLiteral("h"), QStringLiteral("u"), QStringLiteral("p")};
+            return ConnInfo{"n", "0", tariff, "h", "u", "p"};
         };
-        QTest::newRow("0") << with(QStringLiteral("0")) << 0;
-        QTest::newRow("1") << with(QStringLiteral("1")) << 1;
-        QTest::newRow("2") << with(QStringLiteral("2")) << 1;
-        QTest::newRow("-1") << with(QStringLiteral("-1")) << 1;
-        QTest::newRow("2147483647") << with(QStringLiteral("2147483647")) << 1;
+        QTest::newRow("0") << with("0") << 0;
+        QTest::newRow("1") << with("1") << 1;
+        QTest::newRow("2") << with("2") << 1;
+        QTest::newRow("-1") << with("-1") << 1;
+        QTest::newRow("2147483647") << with("2147483647") << 1;
         QTest::newRow("null") << with(QString()) << 0;
         QTest::newRow("empty") << with(emptyString) << 0;
-        QTest::newRow("not a number") << with(QStringLiteral("x1")) << 0;
-        QTest::newRow("two fields") << ConnInfo{QStringLiteral("n"), QStringLiteral("0")} << 0;
-        QTest::newRow("three fields")
-            << ConnInfo{QStringLiteral("n"), QStringLiteral("0"), QStringLiteral("1")} << 1;
+        QTest::newRow("not a number") << with("x1") << 0;
+        QTest::newRow("two fields") << ConnInfo{"n", "0"} << 0;
+        QTest::newRow("three fields") << ConnInfo{"n", "0", "1"} << 1;
     }
 
     void tariff()
@@ -239,8 +233,7 @@ private slots:
         QTest::newRow("merged duplicate")
             << QVector<int>{2, 1} << three << 2 << QVector<int>{-1, 1};
         QList<ConnInfo> shortRecord = three;
-        shortRecord[1] =
-            ConnInfo{QStringLiteral("cut"), QStringLiteral("1"), QString(), QStringLiteral("h")};
+        shortRecord[1] = ConnInfo{"cut", "1", QString(), "h"};
         QTest::newRow("short record")
             << QVector<int>{1, 1} << shortRecord << 2 << QVector<int>{-1, -1};
     }
@@ -261,7 +254,7 @@ private slots:
         QVERIFY(store.seeded);
         QVERIFY(sameProfiles(store.profiles, demoProfiles()));
         QCOMPARE(store.selected, QVector<int>({0, 1}));
-        QCOMPARE(settings.value(QStringLiteral("demoCreated")).toString(), QStringLiteral("true"));
+        QCOMPARE(settings.value("demoCreated").toString(), QStringLiteral("true"));
     }
 
     // A store emptied by the user stays empty; demoCreated alone keeps them
@@ -284,13 +277,13 @@ private slots:
             if (writeConns)
                 storeProfiles(settings, {}, {-1, -1});
             if (demoCreated)
-                settings.setValue(QStringLiteral("demoCreated"), true);
+                settings.setValue("demoCreated", true);
         }
         QSettings settings(mIni, QSettings::IniFormat);
         const StoredProfiles store = loadStoredProfiles(settings, mIni);
         QVERIFY(!store.seeded);
         QVERIFY(store.profiles.isEmpty());
-        QCOMPARE(settings.contains(QStringLiteral("demoCreated")), demoCreated);
+        QCOMPARE(settings.contains("demoCreated"), demoCreated);
     }
 
     void storedListLoads()
@@ -307,57 +300,59 @@ private slots:
         QVERIFY(backups(QDir(mDir.path())).isEmpty());
     }
 
-    // Of a stored list over the bound a load takes the head, and no store
-    // writes over it; a list at the bound is the program's own and is written.
+    // Of a stored list over the bound a load takes the head and keeps the
+    // whole value beside the file; a store then writes the list as loaded.
+    // A list at the bound is the program's own and needs no copy.
     void listOverTheBound_data()
     {
         QTest::addColumn<int>("count");
-        QTest::addColumn<bool>("written");
-        QTest::newRow("at the bound") << maxProfiles << true;
-        QTest::newRow("one over") << maxProfiles + 1 << false;
-        QTest::newRow("far over") << 5 * maxProfiles << false;
+        QTest::newRow("at the bound") << maxProfiles;
+        QTest::newRow("one over") << maxProfiles + 1;
+        QTest::newRow("far over") << 5 * maxProfiles;
     }
 
     void listOverTheBound()
     {
         QFETCH(int, count);
-        QFETCH(bool, written);
+        const bool cut = count > maxProfiles;
         QList<ConnInfo> profiles;
         for (int i = 0; i < count; ++i)
             profiles << profile(QString(), QString::number(i), QStringLiteral("h"));
         const QByteArray value = encodeConns(profiles, {count - 1, 2});
         writeUnreadable(value);
-        if (!written)
+        if (cut)
             QTest::ignoreMessage(QtDebugMsg,
                                  qPrintable(QStringLiteral("conns holds %1 profiles: the first %2 "
-                                                           "are loaded, and the stored list is "
-                                                           "kept as it is")
+                                                           "are loaded")
                                                 .arg(count)
                                                 .arg(maxProfiles)));
         const StoredProfiles store = loadFile();
         QVERIFY(sameProfiles(store.profiles, profiles.mid(0, maxProfiles)));
         QCOMPARE(store.selected, QVector<int>({count - 1, 2}));
         QVERIFY(!store.seeded);
+        QCOMPARE(store.storedCount, count);
+        QCOMPARE(store.cut(), cut);
+        const QStringList copies = backups(QDir(mDir.path()));
+        QCOMPARE(copies.size(), cut ? 1 : 0);
+        QCOMPARE(store.fullListCopy.isEmpty(), !cut);
+        if (cut) {
+            QCOMPARE(QDir(mDir.path()).filePath(copies.first()), store.fullListCopy);
+            QFile copy(store.fullListCopy);
+            QVERIFY(copy.open(QIODevice::ReadOnly));
+            QCOMPARE(copy.readAll(), value);
+        }
 
         {
             QSettings settings(mIni, QSettings::IniFormat);
-            if (!written)
-                QTest::ignoreMessage(
-                    QtDebugMsg,
-                    qPrintable(QStringLiteral("conns not written: the stored list holds %1 "
-                                              "profiles, more than the %2 loaded")
-                                   .arg(count)
-                                   .arg(maxProfiles)));
-            QCOMPARE(storeProfiles(settings, store.profiles.mid(1), {0, 1}), written);
+            QVERIFY(storeProfiles(settings, store.profiles.mid(1), {0, 1}));
         }
-        const QByteArray now =
-            QSettings(mIni, QSettings::IniFormat).value(QStringLiteral("conns")).toByteArray();
-        QCOMPARE(now == value, !written);
+        const QByteArray now = QSettings(mIni, QSettings::IniFormat).value("conns").toByteArray();
         QList<ConnInfo> read;
         QVector<int> selected;
         int stored = 0;
         QCOMPARE(decodeConns(now, read, selected, &stored), ConnsValue::Readable);
-        QCOMPARE(stored, written ? maxProfiles - 1 : count);
+        QCOMPARE(stored, maxProfiles - 1);
+        QCOMPARE(backups(QDir(mDir.path())), copies);
     }
 
     // An unreadable value is no list of the user's that could be cut: a store
@@ -369,7 +364,7 @@ private slots:
         QVERIFY(storeProfiles(settings, threeProfiles(), {0, 1}));
         QList<ConnInfo> read;
         QVector<int> selected;
-        QCOMPARE(decodeConns(settings.value(QStringLiteral("conns")).toByteArray(), read, selected),
+        QCOMPARE(decodeConns(settings.value("conns").toByteArray(), read, selected),
                  ConnsValue::Readable);
         QVERIFY(sameProfiles(read, threeProfiles()));
     }
@@ -380,8 +375,7 @@ private slots:
         const QByteArray damaged = envelope(writeProfileStream(threeProfiles()), 42);
         writeUnreadable(damaged);
         const QString copy = keptPath(damaged);
-        QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("conns unreadable, kept in \"") +
-                                                    copy + QStringLiteral("\"")));
+        QTest::ignoreMessage(QtDebugMsg, qPrintable("conns unreadable, kept in \"" + copy + "\""));
         StoredProfiles store = loadFile();
         QVERIFY(!store.seeded);
         QVERIFY(store.profiles.isEmpty());
@@ -389,12 +383,11 @@ private slots:
         QCOMPARE(readAll(copy), damaged);
         QCOMPARE(fileMode(copy), 0600);
         QCOMPARE(backups(QDir(mDir.path())).size(), 1);
-        QVERIFY(!QSettings(mIni, QSettings::IniFormat).contains(QStringLiteral("demoCreated")));
+        QVERIFY(!QSettings(mIni, QSettings::IniFormat).contains("demoCreated"));
 
         // Found again: the copy is left as it is.
         QVERIFY(writeFile(copy, "first copy"));
-        QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("conns unreadable, kept in \"") +
-                                                    copy + QStringLiteral("\"")));
+        QTest::ignoreMessage(QtDebugMsg, qPrintable("conns unreadable, kept in \"" + copy + "\""));
         store = loadFile();
         QCOMPARE(readAll(copy), QByteArray("first copy"));
         QCOMPARE(backups(QDir(mDir.path())).size(), 1);
@@ -403,8 +396,8 @@ private slots:
         const QByteArray other = "not an envelope at all";
         writeUnreadable(other);
         QTest::ignoreMessage(QtWarningMsg, "Invalid version or not a cyphertext.");
-        QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("conns unreadable, kept in \"") +
-                                                    keptPath(other) + QStringLiteral("\"")));
+        QTest::ignoreMessage(QtDebugMsg,
+                             qPrintable("conns unreadable, kept in \"" + keptPath(other) + "\""));
         store = loadFile();
         QCOMPARE(readAll(keptPath(other)), other);
         QCOMPARE(readAll(copy), QByteArray("first copy"));
@@ -418,8 +411,7 @@ private slots:
         // Something that is not a file stands where the copy would go.
         QVERIFY(QDir(mDir.path()).mkdir(QFileInfo(keptPath(damaged)).fileName()));
         QTest::ignoreMessage(
-            QtDebugMsg, qPrintable(QStringLiteral("conns unreadable, could not be kept beside \"") +
-                                   mIni + QStringLiteral("\"")));
+            QtDebugMsg, qPrintable("conns unreadable, could not be kept beside \"" + mIni + "\""));
         const StoredProfiles store = loadFile();
         QVERIFY(!store.seeded);
         QVERIFY(store.profiles.isEmpty());
@@ -428,12 +420,12 @@ private slots:
 
     void newPrivateFileNeverReplaces()
     {
-        const QString path = mDir.filePath(QStringLiteral("copy.bak"));
-        QVERIFY(writeFile(path + QStringLiteral(".part"), "left by a crash"));
+        const QString path = mDir.filePath("copy.bak");
+        QVERIFY(writeFile(path + ".part", "left by a crash"));
         QVERIFY(writeNewPrivateFile(path, "bytes"));
         QCOMPARE(readAll(path), QByteArray("bytes"));
         QCOMPARE(fileMode(path), 0600);
-        QVERIFY(!QFile::exists(path + QStringLiteral(".part")));
+        QVERIFY(!QFile::exists(path + ".part"));
         QVERIFY(!writeNewPrivateFile(path, "other"));
         QCOMPARE(readAll(path), QByteArray("bytes"));
     }
@@ -473,12 +465,11 @@ private slots:
         QSettings reread(mIni, QSettings::IniFormat);
         QList<ConnInfo> profiles;
         QVector<int> selected;
-        QCOMPARE(
-            decodeConns(reread.value(QStringLiteral("conns")).toByteArray(), profiles, selected),
-            ConnsValue::Readable);
+        QCOMPARE(decodeConns(reread.value("conns").toByteArray(), profiles, selected),
+                 ConnsValue::Readable);
         QVERIFY(sameProfiles(profiles, threeProfiles()));
         if (earlierMode >= 0)
-            QCOMPARE(reread.value(QStringLiteral("host")).toString(), QStringLiteral("http://h/"));
+            QCOMPARE(reread.value("host").toString(), QStringLiteral("http://h/"));
     }
 
     // A save killed at any moment leaves a whole file, old or new: the
@@ -487,7 +478,7 @@ private slots:
     // others.
     void killedSaveLeavesWholeFile()
     {
-        const int count = 2000;
+        const int count = maxProfiles;
         QRandomGenerator random(1107);
         int previousRound = -1;
         for (int kill = 0; kill < 40; ++kill) {
@@ -502,7 +493,7 @@ private slots:
 
             QSettings settings(mIni, QSettings::IniFormat);
             QCOMPARE(settings.status(), QSettings::NoError);
-            const int round = settings.value(QStringLiteral("round"), -1).toInt();
+            const int round = settings.value("round", -1).toInt();
             // The saver's first round of this start is on disk at least.
             QVERIFY(round > previousRound);
             previousRound = round;
@@ -516,7 +507,7 @@ private slots:
             // QSettings' lock file names the process and the host only.
             const QDir dir(mDir.path());
             for (const QFileInfo &entry : dir.entryInfoList(QDir::Files | QDir::Hidden)) {
-                if (entry.fileName() != QLatin1String("korvelrdp.ini.lock"))
+                if (entry.fileName() != QStringLiteral("korvelrdp.ini.lock"))
                     QCOMPARE(fileMode(entry.filePath()), 0600);
             }
         }
@@ -528,7 +519,7 @@ private slots:
     // write runs on a thread of its own, so that a held one can be waited for.
     void ownerlessLockDoesNotHoldTheWrite()
     {
-        const QString lock = mIni + QStringLiteral(".lock");
+        const QString lock = mIni + ".lock";
         QVERIFY(writeFile(lock, QByteArray()));
         const QByteArray lockName = QFile::encodeName(lock);
         const QString ini = mIni;
@@ -549,26 +540,26 @@ private slots:
         stamp.stop();
         writer.join(); // a held write goes on half a minute after the last stamp
         QVERIFY(ended);
-        QVERIFY(QSettings(mIni, QSettings::IniFormat).contains(QStringLiteral("conns")));
+        QVERIFY(QSettings(mIni, QSettings::IniFormat).contains("conns"));
         QVERIFY(!QFile::exists(lock));
     }
 
     // A lock that names its process is left to Qt's own judgement.
     void namedLockIsKept()
     {
-        QLockFile held(mIni + QStringLiteral(".lock"));
+        QLockFile held(mIni + ".lock");
         QVERIFY(held.tryLock(0));
-        const QByteArray before = readAll(mIni + QStringLiteral(".lock"));
+        const QByteArray before = readAll(mIni + ".lock");
         QVERIFY(!before.isEmpty());
         SettingsFile settings(mIni);
-        QCOMPARE(readAll(mIni + QStringLiteral(".lock")), before);
+        QCOMPARE(readAll(mIni + ".lock"), before);
     }
 
 private:
     void writeUnreadable(const QByteArray &value)
     {
         QSettings settings(mIni, QSettings::IniFormat);
-        settings.setValue(QStringLiteral("conns"), value);
+        settings.setValue("conns", value);
     }
 
     StoredProfiles loadFile()
@@ -579,10 +570,9 @@ private:
 
     QString keptPath(const QByteArray &value) const
     {
-        return mIni + QStringLiteral(".conns-") +
-               QString::fromLatin1(
-                   QCryptographicHash::hash(value, QCryptographicHash::Sha256).toHex().left(16)) +
-               QStringLiteral(".bak");
+        return mIni + ".conns-" +
+               QCryptographicHash::hash(value, QCryptographicHash::Sha256).toHex().left(16) +
+               ".bak";
     }
 
     QTemporaryDir mDir;

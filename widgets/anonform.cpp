@@ -61,9 +61,11 @@ AnonForm::~AnonForm()
     delete ui;
 }
 
-void AnonForm::showHtml(QWidget *parent, const QString &html)
+void AnonForm::showHtml(QWidget *parent, const QString &html, const QString &objectName)
 {
     AnonForm form(parent);
+    if (!objectName.isEmpty())
+        form.setObjectName(objectName);
     showMessage(form.ui->textBrowser, html);
     form.fitToDocument();
     form.exec();

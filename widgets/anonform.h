@@ -15,8 +15,11 @@ public:
 
     // Shows html modally over parent, sized to its document plus the frame
     // (32 wider, 91 taller); a side larger than the screen's becomes the
-    // screen's less 20. Returns when the user has closed the dialog.
-    static void showHtml(QWidget *parent, const QString &html);
+    // screen's less 20. Returns when the user has closed the dialog. A
+    // non-empty objectName names the dialog, so that a message can be told
+    // from the others.
+    static void showHtml(QWidget *parent, const QString &html,
+                         const QString &objectName = QString());
 
 private slots:
     void on_btCancel_clicked();

@@ -1,16 +1,16 @@
 #include "widgets/nicelist.h"
 
-#include "widgets/bundleimages.h"
-#include "widgets/clickablelabel.h"
 #include "core/globals.h"
-#include "widgets/nicelistitem.h"
-#include "widgets/nicelistpopup.h"
 #include "core/profilestore.h"
 #include "core/profilestream.h"
+#include "widgets/clickablelabel.h"
+#include "widgets/nicelistitem.h"
+#include "widgets/nicelistpopup.h"
 
 #include <QCursor>
 #include <QDebug>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QTimer>
 
 namespace {
@@ -67,8 +67,7 @@ ClickableLabel *NiceList::newActionIcon(const QString &image, const char *slot)
     icon->setFixedSize(L, L);
     icon->setScaledContents(true);
     icon->hide();
-    // Shown only over a row under the mouse: decoded then.
-    setPixmapWhenShown(icon, image);
+    icon->setPixmap(QPixmap(image));
     icon->raise();
     connect(icon, SIGNAL(clicked()), this, slot);
     return icon;
@@ -80,9 +79,18 @@ NiceList::~NiceList()
     mItems.clear();
 }
 
-NiceListItem *NiceList::newRow(const QStringList &info, int captionWidth)
+NiceListItem *NiceList::newRow(const QStringList &info)
 {
-    auto *row = new NiceListItem(info, this, captionWidth);
+    auto *row = new NiceListItem(info, this);
+    // Under the list's style sheet a row does not inherit the list's font
+    // (QWidgetPrivate::naturalWidgetFont in qwidget.cpp skips a parent with
+    // Qt::WA_StyleSheet): each row would take the application's font,
+    // unscaled when it comes after the window's font scaling. The
+    // new-profile row, there from the start, is scaled with the window; every
+    // row takes its fonts, so that all are scaled once, whenever they came
+    // (test_mainform_profiles, rowFontsAgree).
+    if (!mItems.isEmpty())
+        row->takeFontsOf(*mItems.last());
     connect(row, SIGNAL(onHoverChanged(bool)), this, SLOT(onHoverChanged(bool)));
     return row;
 }
@@ -98,20 +106,16 @@ int NiceList::addItem(const QStringList &info, int index)
     if (!isProfileRecord(info))
         return -1;
     if (index >= 0) {
-        // info may be a pending record's, which the rows replace.
-        const QStringList copy = info;
-        makePendingRows();
-        mItems.at(index)->setInfo(copy);
+        mItems.at(index)->setInfo(info);
         indexIdentities();
         return index;
     }
-    const int first = rowCount();
     const int before = itemCount();
     const int i = mergeOrAppend(info);
     if (i == -1)
         reportFull();
     else if (itemCount() != before)
-        placeNewRows(first);
+        placeNewRows(before);
     return i;
 }
 
@@ -121,7 +125,7 @@ int NiceList::addItems(const QList<QStringList> &infos)
     // Nothing to add leaves even the list's size alone, as no addition does.
     if (infos.isEmpty())
         return 0;
-    const int first = rowCount();
+    const int first = itemCount();
     int refused = 0;
     for (int n = 0; n < infos.size(); ++n) {
         const QStringList &info = infos.at(n);
@@ -140,10 +144,8 @@ int NiceList::addItems(const QList<QStringList> &infos)
 
 // The first profile with the same login and address takes the record
 // (keeping its name when the record's is empty); otherwise the record becomes
-// the last profile: a row before the new-profile row, not yet laid out, or,
-// while the list is not on screen, a record whose row comes when the list is
-// next shown. Returns the profile's index, or -1 when a new one was needed
-// and the list is full.
+// a new row just before the new-profile row, not yet laid out. Returns the
+// row, or -1 when a new one was needed and the list is full.
 int NiceList::mergeOrAppend(const QStringList &info)
 {
     const auto found = mFirstRowOf.constFind(identity(info));
@@ -152,53 +154,24 @@ int NiceList::mergeOrAppend(const QStringList &info)
         QStringList copy = info;
         if (copy.at(0).isEmpty())
             copy[0] = itemInfo(i).at(0);
-        if (i < rowCount())
-            mItems.at(i)->setInfo(copy);
-        else
-            mPending[i - rowCount()] = {copy, width()};
+        mItems.at(i)->setInfo(copy);
         return i;
     }
     const int i = itemCount();
     if (i >= maxProfiles)
         return -1;
-    if (isVisible()) {
-        makePendingRows();
-        mItems.insert(i, newRow(info));
-    } else {
-        mPending.append({info, width()});
-    }
+    mItems.insert(i, newRow(info));
     mFirstRowOf.insert(identity(info), i);
     return i;
-}
-
-// A row costs its widgets, two style sheets and a measured caption: the
-// records of a list that is not on screen wait until it is shown, so that a
-// start with a long list makes no row before its window shows.
-void NiceList::makePendingRows()
-{
-    if (mPending.isEmpty())
-        return;
-    const int first = rowCount();
-    for (const PendingRecord &record : qAsConst(mPending))
-        mItems.insert(mItems.size() - 1, newRow(record.info, record.captionWidth));
-    mPending.clear();
-    placeNewRows(first);
-}
-
-void NiceList::showEvent(QShowEvent *event)
-{
-    makePendingRows();
-    QWidget::showEvent(event);
 }
 
 void NiceList::placeNewRows(int first)
 {
     relayout();
     // A row made while the list is not on screen shows with the list, as
-    // every child does; an explicit show would polish and lay it out at once,
-    // for each of the stored profiles at start, before anyone opens the list.
+    // every child does; one made while it is shown needs its own show.
     if (isVisible()) {
-        for (int i = first; i < rowCount(); ++i)
+        for (int i = first; i < itemCount(); ++i)
             mItems.at(i)->show();
     }
     updateGeometry();
@@ -213,7 +186,6 @@ void NiceList::indexIdentities()
 
 void NiceList::removeItem(int i)
 {
-    makePendingRows();
     NiceListItem *row = mItems.at(i);
     mItems.remove(i);
     if (row == mHoveredItem)
@@ -225,17 +197,12 @@ void NiceList::removeItem(int i)
 
 int NiceList::itemCount() const
 {
-    return rowCount() + mPending.size();
-}
-
-int NiceList::rowCount() const
-{
     return mItems.size() - 1;
 }
 
 const QStringList &NiceList::itemInfo(int i) const
 {
-    return i < rowCount() ? mItems.at(i)->info() : mPending.at(i - rowCount()).info;
+    return mItems.at(i)->info();
 }
 
 QByteArray NiceList::exportData() const
@@ -412,7 +379,7 @@ void NiceList::onTimer()
         mHoverIndex = -1;
     } else {
         const int r = (p.y() + L / 2) / L;
-        mHoverIndex = r < rowCount() ? r : -1;
+        mHoverIndex = r < itemCount() ? r : -1;
     }
     qDebug() << "HOVER =" << mHoverIndex;
     relayout();

@@ -15,9 +15,7 @@ class QTimer;
 // profile, then always the row "Создать новый профиль". The row under the
 // mouse shows an edit and a delete icon; presses become signals by row and by
 // their distance from the right edge. Shift and a press move a row. The list
-// holds at most maxProfiles profiles; those added while it is not on screen
-// become rows (and get their captions, at the list's width then) when it is
-// next shown or a row is needed.
+// holds at most maxProfiles profiles, each a row from the moment it is added.
 class NiceList : public QWidget
 {
     Q_OBJECT
@@ -72,7 +70,6 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     ClickableLabel *newActionIcon(const QString &image, const char *slot);
@@ -80,11 +77,8 @@ private:
     void clearHover();
     void startDrag(int i, NiceListItem *row);
     void finishDrag();
-    NiceListItem *newRow(const QStringList &info, int captionWidth = -1);
+    NiceListItem *newRow(const QStringList &info);
     int mergeOrAppend(const QStringList &info);
-    void makePendingRows();
-    // Profiles that are rows already; the pending ones follow them.
-    int rowCount() const;
     void placeNewRows(int first);
     void indexIdentities();
 
@@ -92,14 +86,6 @@ private:
     static Identity identity(const QStringList &info);
 
     QVector<NiceListItem *> mItems;
-    // Profiles added while the list was not on screen, after the rows, each
-    // with the list's width when it came, which its caption is shortened to.
-    struct PendingRecord
-    {
-        QStringList info;
-        int captionWidth;
-    };
-    QVector<PendingRecord> mPending;
     // The first profile row of each login and address, kept in step with
     // every change of a row's place or identity.
     QHash<Identity, int> mFirstRowOf;

@@ -1,10 +1,10 @@
 #include "widgets/nicelistitem.h"
 
-#include "widgets/bundleimages.h"
 #include "core/globals.h"
 #include "widgets/nicelist.h"
 
 #include <QDebug>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,9 +30,24 @@ bool shorten(QString &caption, const QFontMetrics &metrics, int margin, int widt
     return dropped;
 }
 
+const QString &transparentSheet()
+{
+    static const QString sheet = QStringLiteral("background-color:transparent;");
+    return sheet;
+}
+
+QString rowIcon(const QStringList &info)
+{
+    if (info.size() == 1)
+        return QStringLiteral(":/img/icon.add.png");
+    if (info.value(1) == QLatin1String("1"))
+        return QStringLiteral(":/img/icon.srv.png");
+    return QStringLiteral(":/img/icon.conntype.png");
+}
+
 } // namespace
 
-NiceListItem::NiceListItem(const QStringList &info, QWidget *parent, int captionWidth)
+NiceListItem::NiceListItem(const QStringList &info, QWidget *parent)
     : QWidget(parent), mIconLabel(new QLabel(this)), mTextLabel(new QLabel(this))
 {
     mIconLabel->setFixedSize(L, L);
@@ -47,28 +62,24 @@ NiceListItem::NiceListItem(const QStringList &info, QWidget *parent, int caption
     // only inside the row: a sheet on a label without a parent makes a style
     // object of its own, which the move into the row replaces and polishes
     // again, twice the work for every row of a long list.
-    mIconLabel->setStyleSheet(QStringLiteral("background-color:transparent;"));
-    mTextLabel->setStyleSheet(QStringLiteral("background-color:transparent;"));
-    setInfo(info, captionWidth);
+    mIconLabel->setStyleSheet(transparentSheet());
+    mTextLabel->setStyleSheet(transparentSheet());
+    setInfo(info);
 }
 
 void NiceListItem::setInfo(const QStringList &info)
 {
-    setInfo(info, listWidth());
+    mInfo = info;
+    updateText(false);
+    // QPixmap's own cache holds each picture once for all rows.
+    mIconLabel->setPixmap(QPixmap(rowIcon(info)));
 }
 
-void NiceListItem::setInfo(const QStringList &info, int captionWidth)
+void NiceListItem::takeFontsOf(const NiceListItem &model)
 {
-    mInfo = info;
-    updateCaption(false, captionWidth < 0 ? listWidth() : captionWidth);
-    QString icon;
-    if (info.size() == 1)
-        icon = QStringLiteral(":/img/icon.add.png");
-    else if (info.value(1) == QLatin1String("1"))
-        icon = QStringLiteral(":/img/icon.srv.png");
-    else
-        icon = QStringLiteral(":/img/icon.conntype.png");
-    setPixmapWhenShown(mIconLabel, icon);
+    setFont(model.font());
+    mIconLabel->setFont(model.mIconLabel->font());
+    mTextLabel->setFont(model.mTextLabel->font());
 }
 
 int NiceListItem::listWidth() const
@@ -78,11 +89,8 @@ int NiceListItem::listWidth() const
 
 void NiceListItem::updateText(bool hovered)
 {
-    updateCaption(hovered, listWidth());
-}
-
-void NiceListItem::updateCaption(bool hovered, int width)
-{
+    mHovered = hovered;
+    const int width = listWidth();
     QString caption;
     if (mInfo.size() == 1) {
         caption = mInfo.at(0);
@@ -98,12 +106,13 @@ void NiceListItem::updateCaption(bool hovered, int width)
     setToolTip(caption);
 
     const QFontMetrics metrics(font());
+    const QLatin1String ellipsis("...");
     if (hovered) {
         if (shorten(caption, metrics, 3 * L + 10, width))
-            caption = caption.trimmed() + QStringLiteral("...");
+            caption = caption.trimmed() + ellipsis;
     } else if (metrics.horizontalAdvance(caption) + L > width) {
         shorten(caption, metrics, L + 10, width);
-        caption = caption.trimmed() + QStringLiteral("...");
+        caption = caption.trimmed() + ellipsis;
     }
     mTextLabel->setText(caption);
 }
@@ -121,4 +130,14 @@ void NiceListItem::enterEvent(QEvent *)
 void NiceListItem::leaveEvent(QEvent *)
 {
     emit onHoverChanged(false);
+}
+
+void NiceListItem::changeEvent(QEvent *event)
+{
+    // The caption is measured in the row's font: when the window's font
+    // scaling reaches a row made before it, the caption is measured again,
+    // so that it is shortened as a row made after it is.
+    if (event->type() == QEvent::FontChange)
+        updateText(mHovered);
+    QWidget::changeEvent(event);
 }

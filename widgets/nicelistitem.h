@@ -13,16 +13,15 @@ class NiceListItem : public QWidget
 {
     Q_OBJECT
 public:
-    // captionWidth is the list width the caption is shortened to; -1 takes
-    // the list's width now (a row made later for a record added earlier
-    // gets the caption it would have got then).
-    NiceListItem(const QStringList &info, QWidget *parent, int captionWidth = -1);
+    NiceListItem(const QStringList &info, QWidget *parent);
 
     void setInfo(const QStringList &info);
     // Rebuilds the caption, shortened to the list's current width; a hovered
     // row leaves room for the two action icons.
     void updateText(bool hovered);
     const QStringList &info() const { return mInfo; }
+    // Gives the row and its labels the fonts of model's.
+    void takeFontsOf(const NiceListItem &model);
 
     QSize sizeHint() const override;
 
@@ -32,13 +31,14 @@ signals:
 protected:
     void enterEvent(QEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
-    void setInfo(const QStringList &info, int captionWidth);
-    void updateCaption(bool hovered, int width);
     int listWidth() const;
 
     QLabel *mIconLabel;
     QLabel *mTextLabel;
     QStringList mInfo;
+    // The caption was last shortened for the hovered look.
+    bool mHovered = false;
 };
