@@ -85,41 +85,44 @@ QStringList distinct(QStringList names)
 
 // The pictures the main window's form names, on every page and in every
 // state (the window icon is made once, before any window).
-const QStringList mainForm = {"1cweb.listbox.png",
-                              "BorderButton.hovered.png",
-                              "BorderButton.png",
-                              "Cabinet.png",
-                              "Logo.png",
-                              "Planet.png",
-                              "bg.input.png",
-                              "bt.connect.hover.png",
-                              "bt.connect.normal.png",
-                              "ch.unchecked.png",
-                              "dbbutton.INACTIVE.png",
-                              "dbbutton.NORMAL.png",
-                              "icon.close.hover.png",
-                              "icon.close.normal.png",
-                              "icon.connect.png",
-                              "icon.conntype.png",
-                              "icon.login.png",
-                              "icon.minimize.hover.png",
-                              "icon.minimize.normal.png",
-                              "icon.password.png",
-                              "icon.srv.png"};
+const QStringList mainForm = {QStringLiteral("1cweb.listbox.png"),
+                              QStringLiteral("BorderButton.hovered.png"),
+                              QStringLiteral("BorderButton.png"),
+                              QStringLiteral("Cabinet.png"),
+                              QStringLiteral("Logo.png"),
+                              QStringLiteral("Planet.png"),
+                              QStringLiteral("bg.input.png"),
+                              QStringLiteral("bt.connect.hover.png"),
+                              QStringLiteral("bt.connect.normal.png"),
+                              QStringLiteral("ch.unchecked.png"),
+                              QStringLiteral("dbbutton.INACTIVE.png"),
+                              QStringLiteral("dbbutton.NORMAL.png"),
+                              QStringLiteral("icon.close.hover.png"),
+                              QStringLiteral("icon.close.normal.png"),
+                              QStringLiteral("icon.connect.png"),
+                              QStringLiteral("icon.conntype.png"),
+                              QStringLiteral("icon.login.png"),
+                              QStringLiteral("icon.minimize.hover.png"),
+                              QStringLiteral("icon.minimize.normal.png"),
+                              QStringLiteral("icon.password.png"),
+                              QStringLiteral("icon.srv.png")};
 // The side panel's arrows, in both states.
-const QStringList panelForm = {"scroll.down.hover.png", "scroll.down.normal.png",
-                               "scroll.up.hover.png", "scroll.up.normal.png"};
+const QStringList panelForm = {
+    QStringLiteral("scroll.down.hover.png"), QStringLiteral("scroll.down.normal.png"),
+    QStringLiteral("scroll.up.hover.png"), QStringLiteral("scroll.up.normal.png")};
 // Qt's style-sheet engine reads the file of an "image" rule's normal state
 // once more than the others: these are the pictures decoded twice.
-const QStringList imageRuleNormals = {"BorderButton.png", "icon.close.normal.png",
-                                      "icon.minimize.normal.png", "scroll.down.normal.png",
-                                      "scroll.up.normal.png"};
+const QStringList imageRuleNormals = {
+    QStringLiteral("BorderButton.png"), QStringLiteral("icon.close.normal.png"),
+    QStringLiteral("icon.minimize.normal.png"), QStringLiteral("scroll.down.normal.png"),
+    QStringLiteral("scroll.up.normal.png")};
 // The profile list's pictures, set when the list is made: the new-profile
 // row's icon and the action icons shown over a row under the mouse.
-const QStringList newProfileRow = {"icon.add.png"};
-const QStringList listIcons = {"icon.delete.png", "icon.edit.png"};
+const QStringList newProfileRow = {QStringLiteral("icon.add.png")};
+const QStringList listIcons = {QStringLiteral("icon.delete.png"), QStringLiteral("icon.edit.png")};
 // The side panel's link groups: the first two groups' icons and the tick.
-const QStringList linkGroups = {"Galka.png", "icon.group.1.png", "icon.group.2.png"};
+const QStringList linkGroups = {QStringLiteral("Galka.png"), QStringLiteral("icon.group.1.png"),
+                                QStringLiteral("icon.group.2.png")};
 
 } // namespace
 
@@ -264,7 +267,7 @@ private slots:
             arrow->repaint();
         }
         // The support text's picture is loaded when that text is first laid out.
-        QCOMPARE(takeDecoded(), QStringList{"icon.earth.png"});
+        QCOMPARE(takeDecoded(), QStringList{QStringLiteral("icon.earth.png")});
     }
 
     // A list's pictures come with the list and its rows, decoded once for
@@ -274,10 +277,16 @@ private slots:
     {
         NiceList first, second;
         QCOMPARE(sorted(takeDecoded()), sorted(newProfileRow + listIcons));
-        first.addItem(nicelisttest::profile("Office", "0", "0", "srv1", "User"));
-        first.addItem(nicelisttest::profile("Home", "1", QString(), "srv2", "bob"));
-        second.addItem(nicelisttest::profile("Shop", "0", "0", "srv3", "ann"));
-        QCOMPARE(sorted(takeDecoded()), sorted(QStringList{"icon.conntype.png", "icon.srv.png"}));
+        first.addItem(nicelisttest::profile(QStringLiteral("Office"), QStringLiteral("0"),
+                                            QStringLiteral("0"), QStringLiteral("srv1"),
+                                            QStringLiteral("User")));
+        first.addItem(nicelisttest::profile(QStringLiteral("Home"), QStringLiteral("1"), QString(),
+                                            QStringLiteral("srv2"), QStringLiteral("bob")));
+        second.addItem(nicelisttest::profile(QStringLiteral("Shop"), QStringLiteral("0"),
+                                             QStringLiteral("0"), QStringLiteral("srv3"),
+                                             QStringLiteral("ann")));
+        QCOMPARE(sorted(takeDecoded()), sorted(QStringList{QStringLiteral("icon.conntype.png"),
+                                                           QStringLiteral("icon.srv.png")}));
         first.show();
         second.show();
         QVERIFY(QTest::qWaitForWindowExposed(&first));
@@ -331,7 +340,7 @@ private slots:
         panel->show();
         QVERIFY(QTest::qWaitForWindowExposed(panel));
         panel->repaint();
-        QCOMPARE(takeDecoded(), QStringList{"icon.earth.png"});
+        QCOMPARE(takeDecoded(), QStringList{QStringLiteral("icon.earth.png")});
     }
 
     // Through the one cache a picture is decoded once however often it is asked for.
@@ -339,7 +348,7 @@ private slots:
     {
         const QPixmap first = bundlePixmap(QStringLiteral(":/img/icon.earth.png"));
         const QPixmap second = bundlePixmap(QStringLiteral(":/img/icon.earth.png"));
-        QCOMPARE(takeDecoded(), QStringList{"icon.earth.png"});
+        QCOMPARE(takeDecoded(), QStringList{QStringLiteral("icon.earth.png")});
         QCOMPARE(first.cacheKey(), second.cacheKey());
         QCOMPARE(first.toImage(), QImage(QStringLiteral(":/img/icon.earth.png"))
                                       .convertToFormat(first.toImage().format()));

@@ -98,7 +98,7 @@ private:
         return window;
     }
 
-    NiceList *list() { return child<NiceList>(mWindow.get(), "niceList"); }
+    NiceList *list() { return child<NiceList>(mWindow.get(), QStringLiteral("niceList")); }
 
     QList<ConnInfo> rows()
     {
@@ -236,16 +236,18 @@ private slots:
         QTest::addColumn<QVector<int>>("before");
         QTest::addColumn<QVector<int>>("after");
         QTest::addColumn<QStringList>("notes");
-        QTest::newRow("1 to 3 with [1, 2]")
-            << 1 << 3 << QVector<int>{1, 2} << QVector<int>{3, 1} << QStringList{"1 -1"};
-        QTest::newRow("3 to 0 with [0, 3]")
-            << 3 << 0 << QVector<int>{0, 3} << QVector<int>{1, 0} << QStringList{"0 +1"};
-        QTest::newRow("0 to 2 with [-1, 4]") << 0 << 2 << QVector<int>{-1, 4} << QVector<int>{-1, 4}
-                                             << QStringList{"0 rejected", "1 rejected"};
-        QTest::newRow("4 to 1 with [1, 4]")
-            << 4 << 1 << QVector<int>{1, 4} << QVector<int>{2, 1} << QStringList{"0 +1"};
+        QTest::newRow("1 to 3 with [1, 2]") << 1 << 3 << QVector<int>{1, 2} << QVector<int>{3, 1}
+                                            << QStringList{QStringLiteral("1 -1")};
+        QTest::newRow("3 to 0 with [0, 3]") << 3 << 0 << QVector<int>{0, 3} << QVector<int>{1, 0}
+                                            << QStringList{QStringLiteral("0 +1")};
+        QTest::newRow("0 to 2 with [-1, 4]")
+            << 0 << 2 << QVector<int>{-1, 4} << QVector<int>{-1, 4}
+            << QStringList{QStringLiteral("0 rejected"), QStringLiteral("1 rejected")};
+        QTest::newRow("4 to 1 with [1, 4]") << 4 << 1 << QVector<int>{1, 4} << QVector<int>{2, 1}
+                                            << QStringList{QStringLiteral("0 +1")};
         QTest::newRow("2 to 4 with [3, 4]")
-            << 2 << 4 << QVector<int>{3, 4} << QVector<int>{2, 3} << QStringList{"0 -1", "1 -1"};
+            << 2 << 4 << QVector<int>{3, 4} << QVector<int>{2, 3}
+            << QStringList{QStringLiteral("0 -1"), QStringLiteral("1 -1")};
     }
 
     void move()
@@ -291,20 +293,27 @@ private slots:
         QTest::newRow("1C row 2 to server, 1C selection 5")
             << six << 2 << "chCom1_2"
             << "" << QVector<int>{5, 3} << QVector<int>{-1, 3}
-            << profile("P2", "1", QString(), "host2", "user2", "pw2");
+            << profile(QStringLiteral("P2"), QStringLiteral("1"), QString(),
+                       QStringLiteral("host2"), QStringLiteral("user2"), QStringLiteral("pw2"));
         QTest::newRow("server row 1 to 1C, server selection elsewhere")
             << six << 1 << "chStd1_2"
             << "" << QVector<int>{0, 4} << QVector<int>{0, -1}
-            << profile("P1", "0", "0", "host1", "user1", "pw1");
-        QTest::newRow("same kind, new login") << six << 2 << ""
-                                              << "user4" << QVector<int>{2, 3} << QVector<int>{2, 3}
-                                              << profile("P2", "0", "0", "host2", "user4", "pw2");
+            << profile(QStringLiteral("P1"), QStringLiteral("0"), QStringLiteral("0"),
+                       QStringLiteral("host1"), QStringLiteral("user1"), QStringLiteral("pw1"));
+        QTest::newRow("same kind, new login")
+            << six << 2 << ""
+            << "user4" << QVector<int>{2, 3} << QVector<int>{2, 3}
+            << profile(QStringLiteral("P2"), QStringLiteral("0"), QStringLiteral("0"),
+                       QStringLiteral("host2"), QStringLiteral("user4"), QStringLiteral("pw2"));
         QList<ConnInfo> imported = six;
-        imported[3] = profile("Imported", "7", "9", "host3", "user3", "pw3");
+        imported[3] =
+            profile(QStringLiteral("Imported"), QStringLiteral("7"), QStringLiteral("9"),
+                    QStringLiteral("host3"), QStringLiteral("user3"), QStringLiteral("pw3"));
         QTest::newRow("kind without a page")
             << imported << 3 << "chStd1_2"
             << "" << QVector<int>{1, 3} << QVector<int>{1, 3}
-            << profile("Imported", "0", "0", "host3", "user3", "pw3");
+            << profile(QStringLiteral("Imported"), QStringLiteral("0"), QStringLiteral("0"),
+                       QStringLiteral("host3"), QStringLiteral("user3"), QStringLiteral("pw3"));
     }
 
     void edit()
@@ -370,10 +379,12 @@ private slots:
         QFETCH(int, row);
         makeWindow(numberedProfiles(3), {2, 1});
         whenOpen<DbInput>([address, login](DbInput *dialog) {
-            dialog->findChild<QLineEdit *>(QStringLiteral("edName"))->setText(" Новый ");
+            dialog->findChild<QLineEdit *>(QStringLiteral("edName"))
+                ->setText(QStringLiteral(" Новый "));
             dialog->findChild<QLineEdit *>(QStringLiteral("edHost"))->setText(address);
             dialog->findChild<QLineEdit *>(QStringLiteral("edLogin"))->setText(login);
-            dialog->findChild<QLineEdit *>(QStringLiteral("edPass"))->setText("pw-new");
+            dialog->findChild<QLineEdit *>(QStringLiteral("edPass"))
+                ->setText(QStringLiteral("pw-new"));
             QTest::mousePress(dialog->findChild<QWidget *>(QStringLiteral("chCom1_2")),
                               Qt::LeftButton);
             clickButton(dialog, "btConfirm");
@@ -383,7 +394,9 @@ private slots:
         QTest::mousePress(list(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 3 * L + L / 2));
 
         QCOMPARE(list()->itemCount(), rowCount);
-        QCOMPARE(list()->itemInfo(row), profile("Новый", "1", QString(), address, login, "pw-new"));
+        QCOMPARE(list()->itemInfo(row),
+                 profile(QStringLiteral("Новый"), QStringLiteral("1"), QString(), address, login,
+                         QStringLiteral("pw-new")));
         QCOMPARE(list()->size(), list()->sizeHint());
         const Store saved = readStore();
         QCOMPARE(saved.profiles, rows());
@@ -393,8 +406,10 @@ private slots:
     // The server road with the profile's fields; the window stays on screen.
     void doubleClickConnects()
     {
-        const ConnInfo server = profile("Офис: 7", "1", QString(), "srv7.korvelia.example:9991",
-                                        "KORV\\pilot", "Pilot_Entry728");
+        const ConnInfo server =
+            profile(QStringLiteral("Офис: 7"), QStringLiteral("1"), QString(),
+                    QStringLiteral("srv7.korvelia.example:9991"), QStringLiteral("KORV\\pilot"),
+                    QStringLiteral("Pilot_Entry728"));
         makeWindow({numberedProfiles(1).first(), server}, {-1, -1});
         MessageRecorder recorder;
         QTest::mouseDClick(list(), Qt::LeftButton, Qt::NoModifier, QPoint(60, L + L / 2));
@@ -409,7 +424,7 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("username:s:KORV\\pilot\r\n")));
         QVERIFY(mWindow->isVisible());
         QVERIFY(!mWindow->findChild<QSystemTrayIcon *>()->isVisible());
-        QVERIFY(MessageRecorder::messages().contains("MainForm::doConnectServer"));
+        QVERIFY(MessageRecorder::messages().contains(QStringLiteral("MainForm::doConnectServer")));
         for (const QString &line : qAsConst(MessageRecorder::messages()))
             QVERIFY2(!line.contains(QStringLiteral("Pilot_Entry728")), qPrintable(line));
     }
@@ -419,9 +434,12 @@ private slots:
         makeWindow({}, {});
         QTest::ignoreMessage(QtDebugMsg, "MainForm::on_niceList_onItemClick");
         QTest::ignoreMessage(QtDebugMsg, "invalid conn info (\"n\", \"1\", \"\", \"h\", \"u\")");
-        QVERIFY(QMetaObject::invokeMethod(list(), "onItemClick",
-                                          Q_ARG(QStringList, (QStringList{"n", "1", "", "h", "u"})),
-                                          Q_ARG(int, 0)));
+        QVERIFY(QMetaObject::invokeMethod(
+            list(), "onItemClick",
+            Q_ARG(QStringList,
+                  (QStringList{QStringLiteral("n"), QStringLiteral("1"), QStringLiteral(""),
+                               QStringLiteral("h"), QStringLiteral("u")})),
+            Q_ARG(int, 0)));
         QTest::qWait(200);
         QVERIFY(!mClient->done());
     }
@@ -431,14 +449,15 @@ private slots:
         makeWindow({}, {});
         const QString target = mDir.filePath(QStringLiteral("empty-export"));
         FileDialog::setNextFileNameForTests(target);
-        QTest::mouseClick(child<QPushButton>(mWindow.get(), "btExport"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(mWindow.get(), QStringLiteral("btExport")),
+                          Qt::LeftButton);
         QCOMPARE(FileDialog::lastCaptionForTests(),
                  QStringLiteral("Выберете файл, в который будут экспортированы профили"));
         const QByteArray bytes = readAll(target);
         QCOMPARE(bytes.size(), 9);
         QCOMPARE(bytes.left(2), QByteArray("\x03\x02"));
         QCOMPARE(fileMode(target), 0600);
-        QList<ConnInfo> read{ConnInfo{"x"}};
+        QList<ConnInfo> read{ConnInfo{QStringLiteral("x")}};
         QVERIFY(readProfileFile(bytes, read));
         QVERIFY(read.isEmpty());
     }
@@ -454,14 +473,16 @@ private slots:
                                                   QFile::ReadGroup | QFile::ReadOther));
         const QByteArray settings = readAll(iniPath());
         FileDialog::setNextFileNameForTests(target);
-        QTest::mouseClick(child<QPushButton>(mWindow.get(), "btExport"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(mWindow.get(), QStringLiteral("btExport")),
+                          Qt::LeftButton);
         QCOMPARE(fileMode(target), 0600);
         QList<ConnInfo> read;
         QVERIFY(readProfileFile(readAll(target), read));
         QCOMPARE(read, profiles);
         QCOMPARE(readAll(iniPath()), settings);
-        QCOMPARE(QDir(mDir.path()).entryList(QStringList{"shared-export*"}, QDir::Files),
-                 QStringList{"shared-export"});
+        QCOMPARE(
+            QDir(mDir.path()).entryList(QStringList{QStringLiteral("shared-export*")}, QDir::Files),
+            QStringList{QStringLiteral("shared-export")});
     }
 
     // A folder that takes no new file: an existing file that may be written
@@ -497,17 +518,19 @@ private slots:
             PermissionBitsBind bind;
             QVERIFY2(bind.ok(), "permission bits cannot be made to bind");
             FileDialog::setNextFileNameForTests(target);
-            QTest::mouseClick(child<QPushButton>(mWindow.get(), "btExport"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(mWindow.get(), QStringLiteral("btExport")),
+                              Qt::LeftButton);
         }
         const QString failed = QStringLiteral("\"%1\" export failed:").arg(target);
         const QStringList failures = MessageRecorder::messages().filter(
             QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(failed)));
-        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"profiles"});
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("profiles")});
         if (writable) {
             QList<ConnInfo> read;
             QVERIFY(readProfileFile(readAll(target), read));
             QCOMPARE(read, profiles);
-            QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
+            QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
         } else {
             QCOMPARE(readAll(target), old);
             QCOMPARE(failures.size(), 1);
@@ -520,9 +543,11 @@ private slots:
         makeWindow(profiles, {0, 1});
         const QStringList before = QDir(mDir.path()).entryList(QDir::Files);
         FileDialog::setNextFileNameForTests(QString());
-        QTest::mouseClick(child<QPushButton>(mWindow.get(), "btExport"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(mWindow.get(), QStringLiteral("btExport")),
+                          Qt::LeftButton);
         FileDialog::setNextFileNameForTests(QString());
-        QTest::mouseClick(child<QPushButton>(mWindow.get(), "btImport"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(mWindow.get(), QStringLiteral("btImport")),
+                          Qt::LeftButton);
         QCOMPARE(FileDialog::lastCaptionForTests(),
                  QStringLiteral("Открыть файл профилей для импорта"));
         QCOMPARE(QDir(mDir.path()).entryList(QDir::Files), before);
@@ -535,66 +560,100 @@ private slots:
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QStringList>("names");
         const QList<ConnInfo> three = numberedProfiles(3);
-        QTest::newRow("its own export") << three << profileFileBytes(writeProfileStream(three))
-                                        << QStringList{"P0", "P1", "P2"};
+        QTest::newRow("its own export")
+            << three << profileFileBytes(writeProfileStream(three))
+            << QStringList{QStringLiteral("P0"), QStringLiteral("P1"), QStringLiteral("P2")};
         QTest::newRow("into an empty list")
             << QList<ConnInfo>() << profileFileBytes(writeProfileStream(three))
-            << QStringList{"P0", "P1", "P2"};
+            << QStringList{QStringLiteral("P0"), QStringLiteral("P1"), QStringLiteral("P2")};
         QTest::newRow("empty export")
-            << three << profileFileBytes(writeProfileStream({})) << QStringList{"P0", "P1", "P2"};
-        const QList<ConnInfo> twins{profile("A", "0", "1", "h", "u", "first"),
-                                    profile("B", "1", QString(), "h", "u", "second")};
+            << three << profileFileBytes(writeProfileStream({}))
+            << QStringList{QStringLiteral("P0"), QStringLiteral("P1"), QStringLiteral("P2")};
+        const QList<ConnInfo> twins{
+            profile(QStringLiteral("A"), QStringLiteral("0"), QStringLiteral("1"),
+                    QStringLiteral("h"), QStringLiteral("u"), QStringLiteral("first")),
+            profile(QStringLiteral("B"), QStringLiteral("1"), QString(), QStringLiteral("h"),
+                    QStringLiteral("u"), QStringLiteral("second"))};
         QTest::newRow("two with one login and address")
             << three << profileFileBytes(writeProfileStream(twins))
-            << QStringList{"P0", "P1", "P2", "B"};
+            << QStringList{QStringLiteral("P0"), QStringLiteral("P1"), QStringLiteral("P2"),
+                           QStringLiteral("B")};
         QTest::newRow("merge keeps the row's name for an empty one")
             << three
-            << profileFileBytes(
-                   writeProfileStream({profile("", "1", QString(), "host0", "user0", "new"),
-                                       profile("Q", "0", "0", "q", "q")}))
-            << QStringList{"P0", "P1", "P2", "Q"};
+            << profileFileBytes(writeProfileStream(
+                   {profile(QStringLiteral(""), QStringLiteral("1"), QString(),
+                            QStringLiteral("host0"), QStringLiteral("user0"),
+                            QStringLiteral("new")),
+                    profile(QStringLiteral("Q"), QStringLiteral("0"), QStringLiteral("0"),
+                            QStringLiteral("q"), QStringLiteral("q"))}))
+            << QStringList{QStringLiteral("P0"), QStringLiteral("P1"), QStringLiteral("P2"),
+                           QStringLiteral("Q")};
         QTest::newRow("short and long records")
             << three
             << profileFileBytes(writeProfileStream(
-                   {ConnInfo{"five", "1", "", "h5", "u5"},
-                    ConnInfo{"seven", "0", "0", "h7", "u7", "pw", "extra"}, ConnInfo{}}))
-            << QStringList{"P0", "P1", "P2", "seven"};
+                   {ConnInfo{QStringLiteral("five"), QStringLiteral("1"), QStringLiteral(""),
+                             QStringLiteral("h5"), QStringLiteral("u5")},
+                    ConnInfo{QStringLiteral("seven"), QStringLiteral("0"), QStringLiteral("0"),
+                             QStringLiteral("h7"), QStringLiteral("u7"), QStringLiteral("pw"),
+                             QStringLiteral("extra")},
+                    ConnInfo{}}))
+            << QStringList{QStringLiteral("P0"), QStringLiteral("P1"), QStringLiteral("P2"),
+                           QStringLiteral("seven")};
         // Fields that would end a line of a connection file: the record stays
         // out, the others of the file come in.
-        const ConnInfo good = profile("Good", "1", QString(), "good.example", "pilot");
+        const ConnInfo good = profile(QStringLiteral("Good"), QStringLiteral("1"), QString(),
+                                      QStringLiteral("good.example"), QStringLiteral("pilot"));
         const QString injected =
             QStringLiteral("rdp.example:9991\r\nalternate shell:s:cmd.exe\r\ndrivestoredirect:s:*");
         QTest::newRow("settings in an address")
             << three
             << profileFileBytes(
-                   writeProfileStream({profile("Bad", "1", QString(), injected, "pilot"), good}))
-            << QStringList{"P0", "P1", "P2", "Good"};
+                   writeProfileStream({profile(QStringLiteral("Bad"), QStringLiteral("1"),
+                                               QString(), injected, QStringLiteral("pilot")),
+                                       good}))
+            << QStringList{QStringLiteral("P0"), QStringLiteral("P1"), QStringLiteral("P2"),
+                           QStringLiteral("Good")};
         QTest::newRow("second user name in a login")
             << three
             << profileFileBytes(writeProfileStream(
-                   {good, profile("Bad", "0", "1", "h",
+                   {good, profile(QStringLiteral("Bad"), QStringLiteral("0"), QStringLiteral("1"),
+                                  QStringLiteral("h"),
                                   QString::fromUtf16(u"pilot\0\r\nusername:s:admin", 24))}))
-            << QStringList{"P0", "P1", "P2", "Good"};
+            << QStringList{QStringLiteral("P0"), QStringLiteral("P1"), QStringLiteral("P2"),
+                           QStringLiteral("Good")};
         QTest::newRow("U+2028 in an address")
             << three
             << profileFileBytes(writeProfileStream(
-                   {profile("Bad", "1", QString(), "h\u2028drivestoredirect:s:*", "u"), good}))
-            << QStringList{"P0", "P1", "P2", "Good"};
+                   {profile(QStringLiteral("Bad"), QStringLiteral("1"), QString(),
+                            QStringLiteral("h\u2028drivestoredirect:s:*"), QStringLiteral("u")),
+                    good}))
+            << QStringList{QStringLiteral("P0"), QStringLiteral("P1"), QStringLiteral("P2"),
+                           QStringLiteral("Good")};
         QTest::newRow("line break in a name that would merge")
             << three
-            << profileFileBytes(writeProfileStream(
-                   {profile("Bad\r\n", "1", QString(), "host0", "user0", "new"), good}))
-            << QStringList{"P0", "P1", "P2", "Good"};
+            << profileFileBytes(
+                   writeProfileStream({profile(QStringLiteral("Bad\r\n"), QStringLiteral("1"),
+                                               QString(), QStringLiteral("host0"),
+                                               QStringLiteral("user0"), QStringLiteral("new")),
+                                       good}))
+            << QStringList{QStringLiteral("P0"), QStringLiteral("P1"), QStringLiteral("P2"),
+                           QStringLiteral("Good")};
         QTest::newRow("line break in a password is kept")
             << three
-            << profileFileBytes(writeProfileStream(
-                   {profile("Pw", "1", QString(), "pw.example", "u", "line\r\nbreak\0")}))
-            << QStringList{"P0", "P1", "P2", "Pw"};
+            << profileFileBytes(
+                   writeProfileStream({profile(QStringLiteral("Pw"), QStringLiteral("1"), QString(),
+                                               QStringLiteral("pw.example"), QStringLiteral("u"),
+                                               QStringLiteral("line\r\nbreak\0"))}))
+            << QStringList{QStringLiteral("P0"), QStringLiteral("P1"), QStringLiteral("P2"),
+                           QStringLiteral("Pw")};
         QByteArray damaged = profileFileBytes(writeProfileStream(three));
         damaged[damaged.size() / 2] = char(damaged.at(damaged.size() / 2) ^ 0x10);
-        QTest::newRow("damaged") << three << damaged << QStringList{"P0", "P1", "P2"};
+        QTest::newRow("damaged") << three << damaged
+                                 << QStringList{QStringLiteral("P0"), QStringLiteral("P1"),
+                                                QStringLiteral("P2")};
         QTest::newRow("not an envelope")
-            << three << QByteArray(300, '\x03') << QStringList{"P0", "P1", "P2"};
+            << three << QByteArray(300, '\x03')
+            << QStringList{QStringLiteral("P0"), QStringLiteral("P1"), QStringLiteral("P2")};
     }
 
     void import()
@@ -609,7 +668,8 @@ private slots:
         const QString source = mDir.filePath(QStringLiteral("import"));
         QVERIFY(writeFile(source, file));
         FileDialog::setNextFileNameForTests(source);
-        QTest::mouseClick(child<QPushButton>(mWindow.get(), "btImport"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(mWindow.get(), QStringLiteral("btImport")),
+                          Qt::LeftButton);
         QCOMPARE(namesOf(rows()), names);
         QCOMPARE(list()->size(), list()->sizeHint());
         QCOMPARE(readAll(iniPath()), settings); // nothing saved
@@ -629,8 +689,9 @@ private slots:
         makeWindow(profiles, {3, maxProfiles + 1});
         const QByteArray conns = storedValue(QStringLiteral("conns")).toByteArray();
         QCOMPARE(rows(), profiles.mid(0, maxProfiles));
-        QCOMPARE(child<QLineEdit>(mWindow.get(), "edLogin")->text(), QStringLiteral("user3"));
-        QCOMPARE(child<QLineEdit>(mWindow.get(), "edLogin_2")->text(), QString());
+        QCOMPARE(child<QLineEdit>(mWindow.get(), QStringLiteral("edLogin"))->text(),
+                 QStringLiteral("user3"));
+        QCOMPARE(child<QLineEdit>(mWindow.get(), QStringLiteral("edLogin_2"))->text(), QString());
         QTRY_VERIFY_WITH_TIMEOUT(!message.isEmpty(), 30000);
         const QStringList copies =
             QDir(QDir::homePath()).entryList({QStringLiteral("korvelrdp.ini.conns-*.bak")});
@@ -659,7 +720,8 @@ private slots:
         QCOMPARE(rows(), changed);
         // The selection followed its profile up one row.
         QCOMPARE(readStore().selected.mid(0, 1), QVector<int>{2});
-        QCOMPARE(child<QLineEdit>(mWindow.get(), "edLogin")->text(), QStringLiteral("user3"));
+        QCOMPARE(child<QLineEdit>(mWindow.get(), QStringLiteral("edLogin"))->text(),
+                 QStringLiteral("user3"));
         QTest::qWait(200);
         QVERIFY2(again.isEmpty(), qPrintable(again)); // told once
         QCOMPARE(readAll(copy), conns);
@@ -718,8 +780,10 @@ private slots:
                     ->setText(merged ? QStringLiteral("host7") : QStringLiteral("new.example"));
                 dialog->findChild<QLineEdit *>(QStringLiteral("edLogin"))
                     ->setText(merged ? QStringLiteral("user7") : QStringLiteral("newcomer"));
-                dialog->findChild<QLineEdit *>(QStringLiteral("edPass"))->setText("pw-new");
-                dialog->findChild<QLineEdit *>(QStringLiteral("edName"))->setText("Новый");
+                dialog->findChild<QLineEdit *>(QStringLiteral("edPass"))
+                    ->setText(QStringLiteral("pw-new"));
+                dialog->findChild<QLineEdit *>(QStringLiteral("edName"))
+                    ->setText(QStringLiteral("Новый"));
                 QTest::mousePress(dialog->findChild<QWidget *>(QStringLiteral("chCom1_2")),
                                   Qt::LeftButton);
                 clickButton(dialog, "btConfirm");
@@ -728,23 +792,28 @@ private slots:
                               QPoint(50, stored * L + L / 2));
         } else if (action == QLatin1String("remember")) {
             mWindow->findChild<TabsWidget *>()->setCurrentIndex(0);
-            QTest::mousePress(child<QWidget>(mWindow.get(), "labCheck"), Qt::LeftButton);
-            child<QLineEdit>(mWindow.get(), "edHost_2")->setText("remembered.example");
-            child<QLineEdit>(mWindow.get(), "edLogin")->setText("remembered");
-            child<QLineEdit>(mWindow.get(), "edPassword")->setText("pw");
-            child<QPushButton>(mWindow.get(), "btConnect")->click();
+            QTest::mousePress(child<QWidget>(mWindow.get(), QStringLiteral("labCheck")),
+                              Qt::LeftButton);
+            child<QLineEdit>(mWindow.get(), QStringLiteral("edHost_2"))
+                ->setText(QStringLiteral("remembered.example"));
+            child<QLineEdit>(mWindow.get(), QStringLiteral("edLogin"))
+                ->setText(QStringLiteral("remembered"));
+            child<QLineEdit>(mWindow.get(), QStringLiteral("edPassword"))
+                ->setText(QStringLiteral("pw"));
+            child<QPushButton>(mWindow.get(), QStringLiteral("btConnect"))->click();
             QVERIFY(QTest::qWaitFor([this] { return mClient->done(); }, 15000));
         } else {
             const int inFile =
                 action == QLatin1String("import") ? maxProfiles + 7 : maxProfiles - 2;
             QList<ConnInfo> records;
             for (int i = 0; i < inFile; ++i)
-                records << profile(QStringLiteral("F%1").arg(i), "1", QString(),
+                records << profile(QStringLiteral("F%1").arg(i), QStringLiteral("1"), QString(),
                                    QStringLiteral("file%1").arg(i), QStringLiteral("u"));
             const QString source = mDir.filePath(QStringLiteral("long"));
             QVERIFY(writeFile(source, profileFileBytes(writeProfileStream(records))));
             FileDialog::setNextFileNameForTests(source);
-            QTest::mouseClick(child<QPushButton>(mWindow.get(), "btImport"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(mWindow.get(), QStringLiteral("btImport")),
+                              Qt::LeftButton);
             QCOMPARE(rows(), kept + records.mid(0, maxProfiles - stored));
             QCOMPARE(readAll(iniPath()), settings); // an import is saved with the next save
         }
@@ -799,9 +868,12 @@ private slots:
             pressAction(0, 0);
         } else if (action == QLatin1String("new")) {
             whenOpen<DbInput>([](DbInput *dialog) {
-                dialog->findChild<QLineEdit *>(QStringLiteral("edHost"))->setText("h9");
-                dialog->findChild<QLineEdit *>(QStringLiteral("edLogin"))->setText("u9");
-                dialog->findChild<QLineEdit *>(QStringLiteral("edName"))->setText("Новый");
+                dialog->findChild<QLineEdit *>(QStringLiteral("edHost"))
+                    ->setText(QStringLiteral("h9"));
+                dialog->findChild<QLineEdit *>(QStringLiteral("edLogin"))
+                    ->setText(QStringLiteral("u9"));
+                dialog->findChild<QLineEdit *>(QStringLiteral("edName"))
+                    ->setText(QStringLiteral("Новый"));
                 QTest::mousePress(dialog->findChild<QWidget *>(QStringLiteral("chCom1_2")),
                                   Qt::LeftButton);
                 clickButton(dialog, "btConfirm");
@@ -856,8 +928,10 @@ private slots:
             QFile::remove(iniPath());
         else
             // Not the first row: that one meets the list at the form's width.
-            writeStore({numberedProfiles(1).first(), profile(longName, "1", QString(), "s1", "u0")},
-                       {-1, -1});
+            writeStore(
+                {numberedProfiles(1).first(), profile(longName, QStringLiteral("1"), QString(),
+                                                      QStringLiteral("s1"), QStringLiteral("u0"))},
+                {-1, -1});
         {
             QSettings settings(iniPath(), QSettings::IniFormat);
             settings.setValue(QStringLiteral("tabIndex"), tabIndex);
@@ -866,15 +940,20 @@ private slots:
         mWindow->findChild<TabsWidget *>()->setCurrentIndex(2);
         QVERIFY2(list()->itemCount() == 2, qPrintable(namesOf(rows()).join(QLatin1Char(','))));
         const QString source = mDir.filePath(QStringLiteral("two"));
-        QVERIFY(writeFile(source, profileFileBytes(writeProfileStream(
-                                      {profile(longName, "0", "1", "i1", "u1"),
-                                       profile("Импорт", "1", QString(), "i2", "u2")}))));
+        QVERIFY(
+            writeFile(source, profileFileBytes(writeProfileStream(
+                                  {profile(longName, QStringLiteral("0"), QStringLiteral("1"),
+                                           QStringLiteral("i1"), QStringLiteral("u1")),
+                                   profile(QStringLiteral("Импорт"), QStringLiteral("1"), QString(),
+                                           QStringLiteral("i2"), QStringLiteral("u2"))}))));
         FileDialog::setNextFileNameForTests(source);
-        QTest::mouseClick(child<QPushButton>(mWindow.get(), "btImport"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(mWindow.get(), QStringLiteral("btImport")),
+                          Qt::LeftButton);
         whenOpen<DbInput>([longName](DbInput *dialog) {
             dialog->findChild<QLineEdit *>(QStringLiteral("edName"))->setText(longName);
-            dialog->findChild<QLineEdit *>(QStringLiteral("edHost"))->setText("e1");
-            dialog->findChild<QLineEdit *>(QStringLiteral("edLogin"))->setText("u3");
+            dialog->findChild<QLineEdit *>(QStringLiteral("edHost"))->setText(QStringLiteral("e1"));
+            dialog->findChild<QLineEdit *>(QStringLiteral("edLogin"))
+                ->setText(QStringLiteral("u3"));
             QTest::mousePress(dialog->findChild<QWidget *>(QStringLiteral("chCom1_2")),
                               Qt::LeftButton);
             clickButton(dialog, "btConfirm");
@@ -921,12 +1000,19 @@ private slots:
     {
         makeWindow({}, {});
         const QString source = mDir.filePath(QStringLiteral("twins"));
-        QVERIFY(writeFile(source, profileFileBytes(writeProfileStream(
-                                      {profile("A", "0", "1", "h", "u", "first"),
-                                       profile("B", "1", QString(), "h", "u", "second")}))));
+        QVERIFY(writeFile(
+            source,
+            profileFileBytes(writeProfileStream(
+                {profile(QStringLiteral("A"), QStringLiteral("0"), QStringLiteral("1"),
+                         QStringLiteral("h"), QStringLiteral("u"), QStringLiteral("first")),
+                 profile(QStringLiteral("B"), QStringLiteral("1"), QString(), QStringLiteral("h"),
+                         QStringLiteral("u"), QStringLiteral("second"))}))));
         FileDialog::setNextFileNameForTests(source);
-        QTest::mouseClick(child<QPushButton>(mWindow.get(), "btImport"), Qt::LeftButton);
-        QCOMPARE(rows(), (QList<ConnInfo>{profile("B", "1", QString(), "h", "u", "second")}));
+        QTest::mouseClick(child<QPushButton>(mWindow.get(), QStringLiteral("btImport")),
+                          Qt::LeftButton);
+        QCOMPARE(rows(), (QList<ConnInfo>{profile(QStringLiteral("B"), QStringLiteral("1"),
+                                                  QString(), QStringLiteral("h"),
+                                                  QStringLiteral("u"), QStringLiteral("second"))}));
     }
 
     // The refused record leaves every row as it was; the debug line names it
@@ -935,25 +1021,34 @@ private slots:
     {
         const QList<ConnInfo> stored = numberedProfiles(2);
         makeWindow(stored, {0, 1});
-        const ConnInfo good = profile("Good", "0", "0", "good.example", "pilot", "Pilot_Entry728");
-        const ConnInfo bad = profile("Bad", "1", QString(), "host1",
-                                     QStringLiteral("user1\r\nusername:s:admin"), "Pilot_Entry728");
+        const ConnInfo good = profile(QStringLiteral("Good"), QStringLiteral("0"),
+                                      QStringLiteral("0"), QStringLiteral("good.example"),
+                                      QStringLiteral("pilot"), QStringLiteral("Pilot_Entry728"));
+        const ConnInfo bad =
+            profile(QStringLiteral("Bad"), QStringLiteral("1"), QString(), QStringLiteral("host1"),
+                    QStringLiteral("user1\r\nusername:s:admin"), QStringLiteral("Pilot_Entry728"));
         const ConnInfo badAddress =
-            profile("", "1", QString(), "host0\ndrivestoredirect:s:*", "user0", "Pilot_Entry728");
+            profile(QStringLiteral(""), QStringLiteral("1"), QString(),
+                    QStringLiteral("host0\ndrivestoredirect:s:*"), QStringLiteral("user0"),
+                    QStringLiteral("Pilot_Entry728"));
         const QString source = mDir.filePath(QStringLiteral("crafted"));
         QVERIFY(writeFile(source, profileFileBytes(writeProfileStream({bad, good, badAddress}))));
         FileDialog::setNextFileNameForTests(source);
         QStringList lines;
         {
             MessageRecorder recorder;
-            QTest::mouseClick(child<QPushButton>(mWindow.get(), "btImport"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(mWindow.get(), QStringLiteral("btImport")),
+                              Qt::LeftButton);
             lines = MessageRecorder::messages();
         }
         QCOMPARE(rows(), stored + QList<ConnInfo>{good});
         const QStringList skipped = lines.filter(QStringLiteral("import skipped profile"));
-        QCOMPARE(skipped,
-                 (QStringList{"import skipped profile 0 with a line break or control character",
-                              "import skipped profile 2 with a line break or control character"}));
+        QCOMPARE(
+            skipped,
+            (QStringList{
+                QStringLiteral("import skipped profile 0 with a line break or control character"),
+                QStringLiteral(
+                    "import skipped profile 2 with a line break or control character")}));
         for (const QString &line : qAsConst(lines)) {
             QVERIFY2(!line.contains(QStringLiteral("Pilot_Entry728")), qPrintable(line));
             QVERIFY2(!line.contains(QStringLiteral("username:s:")), qPrintable(line));
@@ -965,8 +1060,11 @@ private slots:
     void storedLineBreakLoadsButDoesNotConnect()
     {
         const ConnInfo bad =
-            profile("Bad", "1", QString(), QStringLiteral("h:9991\r\ndrivestoredirect:s:*"), "u");
-        const ConnInfo good = profile("Good", "0", "1", "good.example", "pilot");
+            profile(QStringLiteral("Bad"), QStringLiteral("1"), QString(),
+                    QStringLiteral("h:9991\r\ndrivestoredirect:s:*"), QStringLiteral("u"));
+        const ConnInfo good =
+            profile(QStringLiteral("Good"), QStringLiteral("0"), QStringLiteral("1"),
+                    QStringLiteral("good.example"), QStringLiteral("pilot"));
         makeWindow({bad, good}, {-1, -1});
         QCOMPARE(rows(), (QList<ConnInfo>{bad, good}));
         const QDir temp(QDir::tempPath());
@@ -977,7 +1075,7 @@ private slots:
             QTest::mouseDClick(list(), Qt::LeftButton, Qt::NoModifier, QPoint(60, L / 2));
             lines = MessageRecorder::messages();
         }
-        QVERIFY(lines.contains("MainForm::doConnectServer"));
+        QVERIFY(lines.contains(QStringLiteral("MainForm::doConnectServer")));
         QCOMPARE(lines.filter(QStringLiteral("connection file refused: ")).size(), 1);
         QCOMPARE(temp.entryList(QDir::Files | QDir::System | QDir::Hidden), before);
         QVERIFY(mWindow->isVisible());
@@ -1002,7 +1100,8 @@ private slots:
         FileDialog::setNextFileNameForTests(missing);
         QTest::ignoreMessage(QtDebugMsg,
                              qPrintable(QStringLiteral("\"%1\" open failed.").arg(missing)));
-        QTest::mouseClick(child<QPushButton>(mWindow.get(), "btImport"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(mWindow.get(), QStringLiteral("btImport")),
+                          Qt::LeftButton);
         QCOMPARE(rows(), profiles);
     }
 };

@@ -33,7 +33,9 @@ ConnInfo profile(const QString &name, const QString &login, const QString &addre
 
 QList<ConnInfo> threeProfiles()
 {
-    return {profile("one", "u1", "h1"), profile("two", "u2", "h2"), profile("three", "u3", "h3")};
+    return {profile(QStringLiteral("one"), QStringLiteral("u1"), QStringLiteral("h1")),
+            profile(QStringLiteral("two"), QStringLiteral("u2"), QStringLiteral("h2")),
+            profile(QStringLiteral("three"), QStringLiteral("u3"), QStringLiteral("h3"))};
 }
 
 QByteArray envelope(const QByteArray &plain, quint64 key = korvel_config::profileCipherKey)
@@ -78,9 +80,9 @@ private slots:
     {
         const QList<ConnInfo> demos = demoProfiles();
         QCOMPARE(demos.size(), 2);
-        const QStringList first{"Demo Profile",
-                                "0",
-                                "1",
+        const QStringList first{QStringLiteral("Demo Profile"),
+                                QStringLiteral("0"),
+                                QStringLiteral("1"),
                                 QString::fromUtf8(korvel_config::demo1cAddress),
                                 QString::fromUtf8(korvel_config::demo1cLogin),
                                 QString::fromUtf8(korvel_config::demo1cPassword)};
@@ -101,8 +103,10 @@ private slots:
     void roundTripKeepsNullAndEmpty()
     {
         const QList<ConnInfo> profiles{
-            {QString(), "0", "0", "h1", "u1", "p1"},
-            {emptyString, "1", QString(), "h2", "u2", emptyString},
+            {QString(), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("h1"),
+             QStringLiteral("u1"), QStringLiteral("p1")},
+            {emptyString, QStringLiteral("1"), QString(), QStringLiteral("h2"),
+             QStringLiteral("u2"), emptyString},
         };
         const QVector<int> selected{1, -1, 0};
         const QByteArray value = encodeConns(profiles, selected);
@@ -191,18 +195,20 @@ private slots:
         QTest::addColumn<ConnInfo>("info");
         QTest::addColumn<int>("index");
         const auto with = [](const QString &tariff) {
-            return ConnInfo{"n", "0", tariff, "h", "u", "p"};
+            return ConnInfo{QStringLiteral("n"), QStringLiteral("0"), tariff,
+                            QStringLiteral("h"), QStringLiteral("u"), QStringLiteral("p")};
         };
-        QTest::newRow("0") << with("0") << 0;
-        QTest::newRow("1") << with("1") << 1;
-        QTest::newRow("2") << with("2") << 1;
-        QTest::newRow("-1") << with("-1") << 1;
-        QTest::newRow("2147483647") << with("2147483647") << 1;
+        QTest::newRow("0") << with(QStringLiteral("0")) << 0;
+        QTest::newRow("1") << with(QStringLiteral("1")) << 1;
+        QTest::newRow("2") << with(QStringLiteral("2")) << 1;
+        QTest::newRow("-1") << with(QStringLiteral("-1")) << 1;
+        QTest::newRow("2147483647") << with(QStringLiteral("2147483647")) << 1;
         QTest::newRow("null") << with(QString()) << 0;
         QTest::newRow("empty") << with(emptyString) << 0;
-        QTest::newRow("not a number") << with("x1") << 0;
-        QTest::newRow("two fields") << ConnInfo{"n", "0"} << 0;
-        QTest::newRow("three fields") << ConnInfo{"n", "0", "1"} << 1;
+        QTest::newRow("not a number") << with(QStringLiteral("x1")) << 0;
+        QTest::newRow("two fields") << ConnInfo{QStringLiteral("n"), QStringLiteral("0")} << 0;
+        QTest::newRow("three fields")
+            << ConnInfo{QStringLiteral("n"), QStringLiteral("0"), QStringLiteral("1")} << 1;
     }
 
     void tariff()
@@ -233,7 +239,8 @@ private slots:
         QTest::newRow("merged duplicate")
             << QVector<int>{2, 1} << three << 2 << QVector<int>{-1, 1};
         QList<ConnInfo> shortRecord = three;
-        shortRecord[1] = ConnInfo{"cut", "1", QString(), "h"};
+        shortRecord[1] =
+            ConnInfo{QStringLiteral("cut"), QStringLiteral("1"), QString(), QStringLiteral("h")};
         QTest::newRow("short record")
             << QVector<int>{1, 1} << shortRecord << 2 << QVector<int>{-1, -1};
     }
@@ -254,7 +261,7 @@ private slots:
         QVERIFY(store.seeded);
         QVERIFY(sameProfiles(store.profiles, demoProfiles()));
         QCOMPARE(store.selected, QVector<int>({0, 1}));
-        QCOMPARE(settings.value("demoCreated").toString(), QStringLiteral("true"));
+        QCOMPARE(settings.value(QStringLiteral("demoCreated")).toString(), QStringLiteral("true"));
     }
 
     // A store emptied by the user stays empty; demoCreated alone keeps them
@@ -277,13 +284,13 @@ private slots:
             if (writeConns)
                 storeProfiles(settings, {}, {-1, -1});
             if (demoCreated)
-                settings.setValue("demoCreated", true);
+                settings.setValue(QStringLiteral("demoCreated"), true);
         }
         QSettings settings(mIni, QSettings::IniFormat);
         const StoredProfiles store = loadStoredProfiles(settings, mIni);
         QVERIFY(!store.seeded);
         QVERIFY(store.profiles.isEmpty());
-        QCOMPARE(settings.contains("demoCreated"), demoCreated);
+        QCOMPARE(settings.contains(QStringLiteral("demoCreated")), demoCreated);
     }
 
     void storedListLoads()
@@ -346,7 +353,8 @@ private slots:
             QSettings settings(mIni, QSettings::IniFormat);
             QVERIFY(storeProfiles(settings, store.profiles.mid(1), {0, 1}));
         }
-        const QByteArray now = QSettings(mIni, QSettings::IniFormat).value("conns").toByteArray();
+        const QByteArray now =
+            QSettings(mIni, QSettings::IniFormat).value(QStringLiteral("conns")).toByteArray();
         QList<ConnInfo> read;
         QVector<int> selected;
         int stored = 0;
@@ -364,7 +372,7 @@ private slots:
         QVERIFY(storeProfiles(settings, threeProfiles(), {0, 1}));
         QList<ConnInfo> read;
         QVector<int> selected;
-        QCOMPARE(decodeConns(settings.value("conns").toByteArray(), read, selected),
+        QCOMPARE(decodeConns(settings.value(QStringLiteral("conns")).toByteArray(), read, selected),
                  ConnsValue::Readable);
         QVERIFY(sameProfiles(read, threeProfiles()));
     }
@@ -375,7 +383,8 @@ private slots:
         const QByteArray damaged = envelope(writeProfileStream(threeProfiles()), 42);
         writeUnreadable(damaged);
         const QString copy = keptPath(damaged);
-        QTest::ignoreMessage(QtDebugMsg, qPrintable("conns unreadable, kept in \"" + copy + "\""));
+        QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("conns unreadable, kept in \"") +
+                                                    copy + QStringLiteral("\"")));
         StoredProfiles store = loadFile();
         QVERIFY(!store.seeded);
         QVERIFY(store.profiles.isEmpty());
@@ -383,11 +392,12 @@ private slots:
         QCOMPARE(readAll(copy), damaged);
         QCOMPARE(fileMode(copy), 0600);
         QCOMPARE(backups(QDir(mDir.path())).size(), 1);
-        QVERIFY(!QSettings(mIni, QSettings::IniFormat).contains("demoCreated"));
+        QVERIFY(!QSettings(mIni, QSettings::IniFormat).contains(QStringLiteral("demoCreated")));
 
         // Found again: the copy is left as it is.
         QVERIFY(writeFile(copy, "first copy"));
-        QTest::ignoreMessage(QtDebugMsg, qPrintable("conns unreadable, kept in \"" + copy + "\""));
+        QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("conns unreadable, kept in \"") +
+                                                    copy + QStringLiteral("\"")));
         store = loadFile();
         QCOMPARE(readAll(copy), QByteArray("first copy"));
         QCOMPARE(backups(QDir(mDir.path())).size(), 1);
@@ -396,8 +406,8 @@ private slots:
         const QByteArray other = "not an envelope at all";
         writeUnreadable(other);
         QTest::ignoreMessage(QtWarningMsg, "Invalid version or not a cyphertext.");
-        QTest::ignoreMessage(QtDebugMsg,
-                             qPrintable("conns unreadable, kept in \"" + keptPath(other) + "\""));
+        QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("conns unreadable, kept in \"") +
+                                                    keptPath(other) + QStringLiteral("\"")));
         store = loadFile();
         QCOMPARE(readAll(keptPath(other)), other);
         QCOMPARE(readAll(copy), QByteArray("first copy"));
@@ -411,7 +421,8 @@ private slots:
         // Something that is not a file stands where the copy would go.
         QVERIFY(QDir(mDir.path()).mkdir(QFileInfo(keptPath(damaged)).fileName()));
         QTest::ignoreMessage(
-            QtDebugMsg, qPrintable("conns unreadable, could not be kept beside \"" + mIni + "\""));
+            QtDebugMsg, qPrintable(QStringLiteral("conns unreadable, could not be kept beside \"") +
+                                   mIni + QStringLiteral("\"")));
         const StoredProfiles store = loadFile();
         QVERIFY(!store.seeded);
         QVERIFY(store.profiles.isEmpty());
@@ -420,12 +431,12 @@ private slots:
 
     void newPrivateFileNeverReplaces()
     {
-        const QString path = mDir.filePath("copy.bak");
-        QVERIFY(writeFile(path + ".part", "left by a crash"));
+        const QString path = mDir.filePath(QStringLiteral("copy.bak"));
+        QVERIFY(writeFile(path + QStringLiteral(".part"), "left by a crash"));
         QVERIFY(writeNewPrivateFile(path, "bytes"));
         QCOMPARE(readAll(path), QByteArray("bytes"));
         QCOMPARE(fileMode(path), 0600);
-        QVERIFY(!QFile::exists(path + ".part"));
+        QVERIFY(!QFile::exists(path + QStringLiteral(".part")));
         QVERIFY(!writeNewPrivateFile(path, "other"));
         QCOMPARE(readAll(path), QByteArray("bytes"));
     }
@@ -465,11 +476,12 @@ private slots:
         QSettings reread(mIni, QSettings::IniFormat);
         QList<ConnInfo> profiles;
         QVector<int> selected;
-        QCOMPARE(decodeConns(reread.value("conns").toByteArray(), profiles, selected),
-                 ConnsValue::Readable);
+        QCOMPARE(
+            decodeConns(reread.value(QStringLiteral("conns")).toByteArray(), profiles, selected),
+            ConnsValue::Readable);
         QVERIFY(sameProfiles(profiles, threeProfiles()));
         if (earlierMode >= 0)
-            QCOMPARE(reread.value("host").toString(), QStringLiteral("http://h/"));
+            QCOMPARE(reread.value(QStringLiteral("host")).toString(), QStringLiteral("http://h/"));
     }
 
     // A save killed at any moment leaves a whole file, old or new: the
@@ -493,7 +505,7 @@ private slots:
 
             QSettings settings(mIni, QSettings::IniFormat);
             QCOMPARE(settings.status(), QSettings::NoError);
-            const int round = settings.value("round", -1).toInt();
+            const int round = settings.value(QStringLiteral("round"), -1).toInt();
             // The saver's first round of this start is on disk at least.
             QVERIFY(round > previousRound);
             previousRound = round;
@@ -519,7 +531,7 @@ private slots:
     // write runs on a thread of its own, so that a held one can be waited for.
     void ownerlessLockDoesNotHoldTheWrite()
     {
-        const QString lock = mIni + ".lock";
+        const QString lock = mIni + QStringLiteral(".lock");
         QVERIFY(writeFile(lock, QByteArray()));
         const QByteArray lockName = QFile::encodeName(lock);
         const QString ini = mIni;
@@ -540,26 +552,26 @@ private slots:
         stamp.stop();
         writer.join(); // a held write goes on half a minute after the last stamp
         QVERIFY(ended);
-        QVERIFY(QSettings(mIni, QSettings::IniFormat).contains("conns"));
+        QVERIFY(QSettings(mIni, QSettings::IniFormat).contains(QStringLiteral("conns")));
         QVERIFY(!QFile::exists(lock));
     }
 
     // A lock that names its process is left to Qt's own judgement.
     void namedLockIsKept()
     {
-        QLockFile held(mIni + ".lock");
+        QLockFile held(mIni + QStringLiteral(".lock"));
         QVERIFY(held.tryLock(0));
-        const QByteArray before = readAll(mIni + ".lock");
+        const QByteArray before = readAll(mIni + QStringLiteral(".lock"));
         QVERIFY(!before.isEmpty());
         SettingsFile settings(mIni);
-        QCOMPARE(readAll(mIni + ".lock"), before);
+        QCOMPARE(readAll(mIni + QStringLiteral(".lock")), before);
     }
 
 private:
     void writeUnreadable(const QByteArray &value)
     {
         QSettings settings(mIni, QSettings::IniFormat);
-        settings.setValue("conns", value);
+        settings.setValue(QStringLiteral("conns"), value);
     }
 
     StoredProfiles loadFile()
@@ -570,9 +582,10 @@ private:
 
     QString keptPath(const QByteArray &value) const
     {
-        return mIni + ".conns-" +
-               QCryptographicHash::hash(value, QCryptographicHash::Sha256).toHex().left(16) +
-               ".bak";
+        return mIni + QStringLiteral(".conns-") +
+               QString::fromLatin1(
+                   QCryptographicHash::hash(value, QCryptographicHash::Sha256).toHex().left(16)) +
+               QStringLiteral(".bak");
     }
 
     QTemporaryDir mDir;
