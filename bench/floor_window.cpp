@@ -7,6 +7,7 @@
 // programs the same closed loopback port). With KORVEL_BENCH_NO_REQUEST set
 // it makes no network manager and sends nothing: the floor of a window that
 // does not wait for the network.
+#include "floorrequest.h"
 #include "platform/glintegration.h"
 #include "resources/initresources.h"
 
@@ -14,12 +15,9 @@
 #include <QIcon>
 #include <QLabel>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPixmap>
 #include <QScopedPointer>
 #include <QSystemTrayIcon>
-#include <QUrl>
 #include <QWidget>
 
 class FloorWindow : public QWidget
@@ -35,15 +33,6 @@ public:
 private:
     QLabel mLabel;
 };
-
-void sendRequest(QNetworkAccessManager *network)
-{
-    const QByteArray url = qgetenv("KORVEL_BENCH_CONFIG_URL");
-    QNetworkReply *reply = network->get(QNetworkRequest(
-        QUrl(url.isEmpty() ? QStringLiteral("https://127.0.0.1:9/dovave/config2.json")
-                           : QString::fromUtf8(url))));
-    QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
-}
 
 int main(int argc, char **argv)
 {

@@ -19,9 +19,7 @@
 #include <QApplication>
 #include <QIcon>
 #ifdef KORVEL_FORM_FLOOR_REQUEST
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include "floorrequest.h"
 #endif
 #include <QPixmap>
 #include <QSystemTrayIcon>
@@ -62,11 +60,7 @@ int main(int argc, char **argv)
     window.show();
 #ifdef KORVEL_FORM_FLOOR_REQUEST
     QNetworkAccessManager network;
-    const QByteArray base = qgetenv("KORVEL_BENCH_CONFIG_URL");
-    QNetworkReply *reply = network.get(QNetworkRequest(
-        QUrl((base.isEmpty() ? QStringLiteral("https://127.0.0.1:9/dovave/") : QString::fromUtf8(base)) +
-             QStringLiteral("config2.json"))));
-    QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    sendRequest(&network);
 #endif
     return app.exec();
 }

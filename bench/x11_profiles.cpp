@@ -21,6 +21,8 @@
 #include <string>
 #include <sys/stat.h>
 #include <vector>
+// After Qt's headers: Xlib defines Bool, which qmetatype.h declares too.
+#include "x11window.h"
 
 namespace {
 
@@ -58,44 +60,6 @@ QList<ConnInfo> sampleProfiles(int count)
     return profiles;
 }
 
-long windowPid(Display *display, Window window)
-{
-    static const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char *data = nullptr;
-    long pid = 0;
-    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
-                           &count, &after, &data) == Success &&
-        data && count == 1 && format == 32)
-        pid = *reinterpret_cast<long *>(data);
-    if (data)
-        XFree(data);
-    return pid;
-}
-
-double residentMiB(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.compare(0, 6, "VmRSS:") == 0)
-            return std::atof(line.c_str() + 6) / 1024.0;
-    }
-    return -1;
-}
-
-void waitForDestroy(Display *display, Window window)
-{
-    for (;;) {
-        XEvent event;
-        XNextEvent(display, &event);
-        if (event.type == DestroyNotify && event.xdestroywindow.window == window)
-            return;
-    }
-}
-
 bool runOnce(Display *display, const std::string &program, Case &c)
 {
     QTemporaryDir sandbox;
@@ -130,7 +94,7 @@ bool runOnce(Display *display, const std::string &program, Case &c)
         }
     }
     usleep(2000000);
-    const double rss = residentMiB(child);
+    const double rss = residentMiB(child).total;
     kill(child, SIGTERM);
     int status = 0;
     waitpid(child, &status, 0);
