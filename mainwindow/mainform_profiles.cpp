@@ -89,11 +89,12 @@ void MainForm::on_btImport_clicked()
         return;
     qDebug("import refused %d of %d profiles: the list holds at most %d profiles", unread + full,
            inFile, maxProfiles);
-    const int added = importable.size() - full;
+    // Told are the records the bound refused, not those left out for a line
+    // break, which the import skips in silence as before.
     tellAboutProfiles(tr("Из файла добавлено профилей: %1, не добавлено: %2 — список профилей "
                          "заполнен, в нём не может быть больше %3 профилей.")
-                          .arg(added)
-                          .arg(inFile - added)
+                          .arg(importable.size() - full)
+                          .arg(unread + full)
                           .arg(maxProfiles));
 }
 

@@ -1,9 +1,11 @@
 #include "platform/tcpconnections.h"
 
 #include <algorithm>
-#include <iphlpapi.h>
 #include <winsock2.h>
 #include <ws2tcpip.h>
+
+// After winsock2.h: otherwise it brings in windows.h with the older socket header.
+#include <iphlpapi.h>
 
 namespace {
 

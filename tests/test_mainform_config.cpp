@@ -461,11 +461,15 @@ private slots:
         QTest::ignoreMessage(QtDebugMsg, "MainForm::downloadError");
         QTest::ignoreMessage(QtDebugMsg, "DOWNLOAD TIMED OUT after 2000 ms");
         QTest::ignoreMessage(QtDebugMsg, "HTTP STATUS = 0");
+        QElapsedTimer clock;
+        clock.start();
         MainForm window(0, nullptr);
         QCOMPARE(enabledConfigControls(window), 0);
         // The controls come on once the time-out has ended the reply: its
-        // debug line above comes first.
+        // debug line above comes first. Never before it: Qt runs the time-out
+        // on a coarse timer, which may fire up to 5 % early.
         QVERIFY(waitForEndStep(window, 60000));
+        QVERIFY2(clock.elapsed() >= 1900, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(storedCopy(), builtInBytes());
         QTRY_COMPARE(server.requests.size(), 1);
         QTRY_COMPARE(server.closedByClient, 1);
@@ -609,9 +613,13 @@ private slots:
         QTest::ignoreMessage(QtDebugMsg, "MainForm::downloadError");
         QTest::ignoreMessage(QtDebugMsg, "DOWNLOAD DEADLINE PASSED after 1500 ms");
         QTest::ignoreMessage(QtDebugMsg, "HTTP STATUS = 200");
+        QElapsedTimer clock;
+        clock.start();
         MainForm window(0, nullptr);
         QTRY_COMPARE(server.requests.size(), 1);
         QVERIFY(waitForEndStep(window, 20000));
+        // The deadline runs on a precise timer: never before it.
+        QVERIFY2(clock.elapsed() >= 1500, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(server.trickleWritten > 0);
         QVERIFY(server.trickleWritten < document.size());
         QCOMPARE(storedCopy(), builtInBytes());

@@ -12,8 +12,10 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -450,6 +452,12 @@ private slots:
         // application is what sets it aside.
         int leavesSeen = 0;
         EventCounter seen(&window, QEvent::Leave, &leavesSeen);
+        // Put back however the test ends, so that later tests see Qt's tip as it is.
+        const QPointer<QLabel> heldTip(tip);
+        const auto restoreFilter = qScopeGuard([&] {
+            if (filterAside && heldTip)
+                qApp->installEventFilter(heldTip);
+        });
         if (filterAside)
             qApp->removeEventFilter(tip);
         QEvent left(QEvent::Leave);
@@ -467,7 +475,6 @@ private slots:
         QVERIFY(fired.wait(10000));
         QVERIFY(QToolTip::isVisible());
         QCOMPARE(visibleToolTip(), tip);
-        qApp->installEventFilter(tip);
     }
 
     // A reminder that opens under the resting pointer takes the pointer from

@@ -48,6 +48,12 @@ void TestUrlOpener::opens_data()
     QTest::newRow("javascript") << "javascript:alert(1)" << false;
     QTest::newRow("http without host") << "http:///x" << false;
     QTest::newRow("empty mailto") << "mailto:" << false;
+    QTest::newRow("mailto with subject and text")
+        << "mailto:support@korvelia.example?subject=a&body=b" << true;
+    QTest::newRow("mailto naming a file to attach")
+        << "mailto:support@korvelia.example?attach=/etc/passwd" << false;
+    QTest::newRow("mailto naming an attachment")
+        << "mailto:support@korvelia.example?subject=a&Attachment=file:///etc/passwd" << false;
     QTest::newRow("empty") << "" << false;
 }
 

@@ -1,5 +1,7 @@
 #include "widgets/messagehtml.h"
 
+#include "widgets/urlopener.h"
+
 #include <QSet>
 #include <QStringList>
 #include <QUrl>
@@ -409,12 +411,7 @@ QString keptHref(const QString &value)
         return isAsciiWord(href.mid(1), 64, "-_.:") ? href : QString();
     if (href.size() > 2048)
         return QString();
-    const QUrl url(href, QUrl::StrictMode);
-    if (!url.isValid() || !isOneOf(url.scheme(), {"http", "https", "mailto"}))
-        return QString();
-    if (url.scheme() != QLatin1String("mailto") && url.host().isEmpty())
-        return QString();
-    return href;
+    return isOpenableUrl(QUrl(href, QUrl::StrictMode)) ? href : QString();
 }
 
 // A data: picture of a decodable type, or one of the program's own pictures
@@ -820,13 +817,16 @@ private:
             const QString key = utf8(attribute->name).toLower();
             if (!hasAttribute(*rule, key))
                 continue;
+            // A picture's address is written by picture(), escaped there once.
+            if (name == QLatin1String("img") && key == QLatin1String("src")) {
+                source = keptSource(attributeValue(attribute));
+                continue;
+            }
             const QString kept = keptAttribute(name, key, attributeValue(attribute), &font);
             if (kept.isEmpty())
                 continue;
             const QString value = kept.mid(key.size() + 3).chopped(1);
-            if (name == QLatin1String("img") && key == QLatin1String("src"))
-                source = value;
-            else if (name == QLatin1String("img") && key == QLatin1String("width"))
+            if (name == QLatin1String("img") && key == QLatin1String("width"))
                 width = value;
             else if (name == QLatin1String("img") && key == QLatin1String("height"))
                 height = value;

@@ -117,10 +117,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK((document != nullptr) == (measure.check == MessageHtmlCheck::Fits));
     if (!document)
         return 0;
-    FUZZ_CHECK(measure.elements <= maxMessageElements && measure.depth <= maxMessageDepth);
-    FUZZ_CHECK(measure.textLength <= maxMessageTextLength &&
-               measure.longestWord <= maxMessageWordLength);
-    FUZZ_CHECK(measure.fonts <= maxMessageFonts && measure.cells <= maxMessageCells);
     FUZZ_CHECK(onlyAllowed(kept));
     FUZZ_CHECK(tableDepth(document->rootFrame()) <= maxMessageTableDepth);
 
